@@ -1,0 +1,286 @@
+#include "catalogue.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Catalogue {
+
+namespace {
+
+using enum PortEntry;
+
+const std::vector<PortEntry> SerialParallel{Serial, Parallel};
+const std::vector<PortEntry> AllPorts{Serial, Parallel, Usb, Ethernet};
+const std::vector<PortEntry> SerialUsbEthernet{Serial, Usb, Ethernet};
+const std::vector<PortEntry> EthernetOnly{Ethernet};
+
+const char *const DisplayNames[ModelCount] = {
+    "Corvin3 200dpi",
+    "Corvin3 300dpi",
+    "Corvin4 200dpi",
+    "Corvin4 300dpi",
+    "K8 200dpi",
+    "K3-2",
+    "K3",
+    "K4",
+    "K6",
+    "K8 300dpi",
+    "R4",
+    "Ostrel K",
+    "K2+",
+    "K4+, K4.3+, K4+M, K4+T",
+    "K6+",
+    "K8+",
+    "Ostrel+2, Ostrel+4, Ostrel+6",
+    "Ostrel C6",
+    "Vinta 4",
+    "ZEB4, ZEB6",
+    "FEN4, FEN6",
+    "GRAU4M, GRAU4T",
+    "IDRA1, IDRA4",
+    "PELVO 2, PELVO 4, PELVO 4.3, PELVO 6.3",
+    "VINTA 4S",
+    "IDRA2, IDRA5",
+    "MERV",
+    "OSTREL Q",
+    "ZEB Q",
+    "DULMA 2",
+};
+
+ModelFacts row(SecondKind second, const std::vector<PortEntry> &ports, EthernetMode ethernet,
+               bool command, PrepareKind prepare, int waitMs, const char *picture)
+{
+    return ModelFacts{second, ports, ethernet, command, prepare, waitMs, picture};
+}
+
+const std::vector<ModelFacts> &allFacts()
+{
+    using enum PrepareKind;
+    constexpr auto None = SecondKind::None, Bootloader = SecondKind::Bootloader,
+                   Ppp = SecondKind::Ppp;
+    constexpr auto RawTcp = EthernetMode::RawTcp, RawTcpPortHidden = EthernetMode::RawTcpPortHidden,
+                   Ftp = EthernetMode::Ftp;
+    static const std::vector<ModelFacts> table{
+        row(None, SerialParallel, EthernetMode::None, false, FunctionKeys, 14000, "ImageCorvin3"),
+        row(None, SerialParallel, EthernetMode::None, false, FunctionKeys, 14000, "ImageCorvin3"),
+        row(None, SerialParallel, EthernetMode::None, false, FunctionKeys, 14000, "ImageCorvin4"),
+        row(None, SerialParallel, EthernetMode::None, false, FunctionKeys, 14000, "ImageCorvin4"),
+        row(None, SerialParallel, EthernetMode::None, false, FunctionKeys, 14000, "ImageK8_200"),
+        row(Bootloader, AllPorts, RawTcp, false, Ready, 30000, "ImageK3_2"),
+        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK3"),
+        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK4"),
+        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK6"),
+        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK8"),
+        row(Bootloader, SerialUsbEthernet, RawTcp, true, RedLed, 30000, "ImageR4"),
+        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageOstrelK"),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK2plus"),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK4plus"),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK6plus"),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK8plus"),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageOstrelplus"),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageOstrelC"),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageVinta4"),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageZEB"),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageFEN"),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageGRAU4"),
+        row(Ppp, SerialUsbEthernet, Ftp, false, Ready, 50000, "ImageIDRA"),
+        row(None, SerialUsbEthernet, Ftp, false, Ready, 40000, "ImagePelvo"),
+        row(None, SerialUsbEthernet, Ftp, false, Ready, 40000, "ImageVinta4S"),
+        row(None, SerialUsbEthernet, Ftp, false, Ready, 40000, "ImageIDRA2"),
+        row(None, EthernetOnly, Ftp, false, Ready, 50000, "ImageMERV"),
+        row(None, SerialUsbEthernet, RawTcpPortHidden, true, Ready, 40000, "ImageOstrelQ"),
+        row(None, SerialUsbEthernet, RawTcpPortHidden, true, Ready, 40000, "ImageZEBQ"),
+        row(None, SerialUsbEthernet, RawTcpPortHidden, true, Ready, 40000, "ImageDULMA2"),
+    };
+    return table;
+}
+
+void requireModel(int model)
+{
+    if (!isValidModel(model))
+        throw std::out_of_range("printer model index out of range");
+}
+
+} // namespace
+
+const std::array<ModelFirmwareFile, 29> ModelFirmwareFiles{{
+    {"Corvin 3/200", ".32h"},
+    {"Corvin 3/300", ".33h"},
+    {"Corvin 4/200", ".42h"},
+    {"Corvin 4/300", ".43h"},
+    {"K8/200", ".k8"},
+    {"K3-2", ".kx"},
+    {"K3", ".k3"},
+    {"K4", ".kx"},
+    {"K6", ".kx"},
+    {"K8/300", ".kx"},
+    {"R4", ".r4"},
+    {"Ostrel K", ".kx"},
+    {"K2+", ".n2"},
+    {"K4+, K4.3+, K4+M, K4+T", ".n2"},
+    {"K6+", ".n2"},
+    {"K8+", ".n2"},
+    {"Ostrel+2, Ostrel+4, Ostrel+6", ".n2"},
+    {"Ostrel C6", ".n2"},
+    {"Vinta4", ".n2"},
+    {"ZEB4, ZEB6", ".n2"},
+    {"FEN4, FEN6", ".n2"},
+    {"GRAU4M, GRAU4T", ".n2"},
+    {"IDRA1, IDRA4", ".tfw"},
+    {"PELVO 2, PELVO 4, PELVO 4.3, PELVO 6.3", ".tfw"},
+    {"VINTA 4S", ".tfw"},
+    {"IDRA2, IDRA5", ".tfw"},
+    {"MERV", ".gz"},
+    {"OSTREL Q", ".tfw"},
+    {"ZEB Q", ".tfw"},
+}};
+
+const std::array<const char *, FilterSlotCount> FirmwareFilterNames{
+    "Firmware Corvin 3/200",
+    " ",
+    "Firmware Corvin 3/300",
+    " ",
+    "Firmware Corvin 4/200",
+    " ",
+    "Firmware Corvin 4/300",
+    " ",
+    "Firmware K8/200",
+    " ",
+    "Firmware K3",
+    "Bootloader K3",
+    "Firmware K3.400, K4, K6, K8/300, Ostrel K",
+    "Bootloader K3.400, K4, K6, K8/300, OstrelK",
+    "Firmware R4",
+    "Bootloader R4",
+    "Firmware K+, Ostrel+, Ostrel C, Vinta4, ZEB, FEN, GRAU4",
+    "PPP K+, Ostrel+, Ostrel C, Vinta4, ZEB, FEN, GRAU4",
+    "Firmware IDRA1, IDRA4",
+    "PPP IDRA",
+    "Firmware PELVO, VINTA 4S, IDRA2, IDRA5, OSTREL Q, ZEB Q",
+    " ",
+    "Firmware MERV",
+    " ",
+};
+
+const std::array<const char *, FilterSlotCount> FirmwareFilterMasks{
+    "*.32h", " ",     "*.33h", " ",     "*.42h", " ",     "*.43h", " ",
+    "*.k8",  " ",     "*.k3",  "*.bk3", "*.kx",  "*.bnl", "*.r4",  "*.bnl",
+    "*.n2",  "*.ppp", "*.tfw", "*.ppp", "*.tfw", " ",     "*.gz",  " ",
+};
+
+bool isValidModel(int model)
+{
+    return model >= 0 && model < ModelCount;
+}
+
+const QStringList &displayNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char *name : DisplayNames)
+            list << QString::fromLatin1(name);
+        return list;
+    }();
+    return names;
+}
+
+QString displayName(int model)
+{
+    requireModel(model);
+    return displayNames().at(model);
+}
+
+int modelByDisplayName(const QString &name)
+{
+    return int(displayNames().indexOf(name));
+}
+
+const ModelFacts &facts(int model)
+{
+    requireModel(model);
+    return allFacts()[size_t(model)];
+}
+
+QString firmwareExtension(int model)
+{
+    requireModel(model);
+    if (model < int(ModelFirmwareFiles.size()))
+        return QString::fromLatin1(ModelFirmwareFiles[size_t(model)].extension);
+    return QStringLiteral(".tfw");
+}
+
+int filterSlot(int model, int kind)
+{
+    requireModel(model);
+    const int k = kind == KindSecond ? 1 : 0;
+    if (model <= 4)
+        return 2 * model + k;
+    if (model == 6)
+        return 10 + k;
+    if (model == 10)
+        return 14 + k;
+    if (model <= 11)
+        return 12 + k; // 5, 7, 8, 9, 11
+    if (model <= 21)
+        return 16 + k;
+    if (model == 22)
+        return 18 + k;
+    if (model == 26)
+        return 22;
+    return 20 + k; // 23 to 25, 27 to 29
+}
+
+QString fileFilter(int slot)
+{
+    if (slot < 0 || slot >= FilterSlotCount)
+        return QString();
+    return QString::fromLatin1(FirmwareFilterNames[size_t(slot)]) + QLatin1Char('|') +
+           QString::fromLatin1(FirmwareFilterMasks[size_t(slot)]);
+}
+
+QString maskExtension(int slot)
+{
+    if (slot < 0 || slot >= FilterSlotCount)
+        return QString();
+    QString mask = QString::fromLatin1(FirmwareFilterMasks[size_t(slot)]);
+    if (mask.startsWith(QLatin1Char('*')))
+        mask.remove(0, 1);
+    return mask;
+}
+
+QString expectedExtension(int model, int kind)
+{
+    return kind == KindSecond ? maskExtension(filterSlot(model, kind)) : firmwareExtension(model);
+}
+
+int updateKindCount(int model)
+{
+    return facts(model).secondKind == SecondKind::None ? 1 : 2;
+}
+
+int updateWaitMs(int model, int kind)
+{
+    return kind == KindSecond ? SecondKindWaitMs : facts(model).firmwareWaitMs;
+}
+
+bool sendsUpdateCommand(int model, int kind)
+{
+    return kind == KindFirmware && facts(model).sendsCommand;
+}
+
+bool offersPort(int model, PortEntry port)
+{
+    const auto &ports = facts(model).ports;
+    return std::find(ports.begin(), ports.end(), port) != ports.end();
+}
+
+} // namespace Catalogue
+
+qint64 FileSizeByName(const QString &name)
+{
+    // QFileInfo::size() is 64-bit; a missing entry, or one that is not a regular file, counts 0.
+    const QFileInfo info(name);
+    return info.exists() && info.isFile() ? info.size() : 0;
+}

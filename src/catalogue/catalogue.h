@@ -1,0 +1,88 @@
+#pragma once
+
+// The printer model catalogue: every fact that differs between printer models, compiled in.
+// Everything here is pure data and pure functions of the model index (0 to 29).
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Catalogue {
+
+constexpr int ModelCount = 30;
+constexpr int FilterSlotCount = 24;
+
+// The update kind index as the main window's update-kind list gives it.
+enum UpdateKindIndex : int { KindFirmware = 0, KindSecond = 1 };
+
+// What the second update kind of a model is, if it has one.
+enum class SecondKind { None, Bootloader, Ppp };
+
+// The entries of a model's port list, in list order.
+enum class PortEntry { Serial, Parallel, Usb, Ethernet };
+
+// What the Ethernet entry means for a model.
+enum class EthernetMode { None, RawTcp, RawTcpPortHidden, Ftp };
+
+// Which firmware prepare-the-printer text a model shows.
+enum class PrepareKind { FunctionKeys, RedLed, Ready };
+
+struct ModelFirmwareFile
+{
+    const char *catalogueName;
+    const char *extension; // dot included
+};
+
+struct ModelFacts
+{
+    SecondKind secondKind;
+    std::vector<PortEntry> ports;
+    EthernetMode ethernet;
+    bool sendsCommand; // firmware updates send the update-mode command first
+    PrepareKind prepare;
+    int firmwareWaitMs;
+    const char *picture; // resource name of the model's picture
+};
+
+// One row for each of the models 0 to 28; model 29 has none.
+extern const std::array<ModelFirmwareFile, 29> ModelFirmwareFiles;
+extern const std::array<const char *, FilterSlotCount> FirmwareFilterNames;
+extern const std::array<const char *, FilterSlotCount> FirmwareFilterMasks;
+
+constexpr int SecondKindWaitMs = 2000;
+
+bool isValidModel(int model);
+
+// The 30 display names, in model order.
+const QStringList &displayNames();
+QString displayName(int model);
+// The model index of a display name written exactly, or -1.
+int modelByDisplayName(const QString &name);
+
+const ModelFacts &facts(int model);
+
+// The firmware extension, dot included (".tfw" for model 29).
+QString firmwareExtension(int model);
+// The filter slot (0 to 23) for a model and an update kind index (0 or 1).
+int filterSlot(int model, int kind);
+// The file-dialog filter of a slot: name, "|", mask.
+QString fileFilter(int slot);
+// The extension of a slot's mask, that is the mask without its leading "*".
+QString maskExtension(int slot);
+// The extension a file of the given model and kind must have.
+QString expectedExtension(int model, int kind);
+// Number of update kinds a model offers (1 or 2).
+int updateKindCount(int model);
+// Update wait time in milliseconds for a model and an update kind index.
+int updateWaitMs(int model, int kind);
+// Whether a firmware update of the model sends the update-mode command ahead of the file.
+bool sendsUpdateCommand(int model, int kind);
+bool offersPort(int model, PortEntry port);
+
+} // namespace Catalogue
+
+// The size in bytes of the named file; 0 when there is no such file.
+qint64 FileSizeByName(const QString &name);

@@ -1,0 +1,48 @@
+#pragma once
+
+// The program's settings file: an INI file of sections and key=value lines. It is read whole,
+// changed in memory and written back atomically (a temporary file renamed over the old one), so
+// a crash never leaves half a file.
+
+#include <QString>
+
+#include <memory>
+
+class IniFile
+{
+public:
+    explicit IniFile(QString fileName = QString());
+    ~IniFile();
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
+
+    QString fileName() const { return FFileName; }
+
+    // Reads the file; a missing file gives an empty store. False when it exists but cannot be read.
+    bool load();
+    // Writes the file atomically; false (with errorString()) when that failed.
+    bool save();
+    QString errorString() const { return FError; }
+
+    bool contains(const QString &section, const QString &key) const;
+    QString readString(const QString &section, const QString &key,
+                       const QString &fallback = QString()) const;
+    int readInteger(const QString &section, const QString &key, int fallback) const;
+    // True from "TRUE", "YES", "Y" (and "1"), false from "FALSE", "NO", "N" (and "0"), in any
+    // letter case; anything else gives the fallback.
+    bool readBool(const QString &section, const QString &key, bool fallback) const;
+
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, qint64 value);
+    void writeBool(const QString &section, const QString &key, bool value);
+
+    // Reads the text value of a key from a file without keeping a store (start-up reads).
+    static QString readStringFrom(const QString &fileName, const QString &section,
+                                  const QString &key, const QString &fallback = QString());
+
+private:
+    struct Data;
+    QString FFileName;
+    QString FError;
+    std::unique_ptr<Data> d;
+};

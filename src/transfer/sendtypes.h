@@ -1,0 +1,72 @@
+#pragma once
+
+// Types shared by the send thread, its transports and its owners.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+// The phase of the current request.
+enum TtavSendState : int {
+    tssCommand = 0, // command phase; on TCP also while the command bytes are on their way
+    tssFile = 1,    // file phase
+    tssEscSend = 2, // TCP only: the ESC t sequence is queued; the pause and the command follow
+};
+
+// Status of a printer in the print spooler.
+enum TtavPrinterStatus : int {
+    tssPrinterOffline = 0,
+    tssPrinterPaused = 1,
+    tssPrinterReady = 2,
+    tssNoPrinter = 3,
+};
+
+namespace SendResult {
+// Result codes of the end-of-transfer notification.
+constexpr int Done = 0;
+constexpr int Failed = 1;
+constexpr int Cancelled = 2;
+constexpr int LoginRefused = 3;
+constexpr int TcpCancelled = -2;
+constexpr int PrinterOpenFailed = -3;
+constexpr int PrinterInfoFailed = -4;
+} // namespace SendResult
+
+namespace PortTypes {
+inline const QString Ip = QStringLiteral("IP");
+inline const QString Ftp = QStringLiteral("FTP");
+inline const QString Usb = QStringLiteral("USB");
+} // namespace PortTypes
+
+// Notification numbers, kept for the record: progress is WM_USER+1, the end of a transfer
+// WM_USER+2. In this program they are the signals progress() and result() of TSendThread.
+constexpr int MsgProgress = 1025;
+constexpr int MsgResult = 1026;
+
+// The bytes that put a printer's interpreter back into its normal state.
+inline const QByteArray EscT = QByteArray("\x1b\x74", 2);
+
+constexpr int TcpChunkSize = 4096;
+constexpr int DefaultEscTimeOutMs = 1000;
+
+// The properties of a send request. The owner writes them while the thread is idle and then
+// calls Send(); the thread takes a copy when it wakes, so a request always sees one consistent set.
+struct SendProperties
+{
+    QString PortType;      // "IP", "FTP", "USB" or a device name
+    QString IPAddress;     // dotted IPv4 address, for TCP and FTP
+    QString IPPort;        // TCP port as decimal text
+    QByteArray Command;    // bytes sent ahead of the file; empty: no command phase
+    QString FileName;      // file to send; empty: no file phase
+    int ESCtTimeOut = DefaultEscTimeOutMs; // pause between ESC t and the command on TCP, ms
+    quint32 BaudRate = 115200;
+    quint8 ByteSize = 8;
+    quint8 Parity = 0;   // 0 none, 1 odd, 2 even
+    quint8 StopBits = 0; // 0 one, 1 one and a half, 2 two
+    QString USBPrinterName;
+    QString USBPrinterPort;
+    QString FtpUserName;
+    QString FtpPassword;
+    bool FtpPassive = true;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+// Records what a send thread reports, on the test's own thread (queued, as an owner gets it).
+
+#include "transfer/sendthread.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+
+class SendRecorder : public QObject
+{
+public:
+    explicit SendRecorder(TSendThread &thread)
+    {
+        connect(
+            &thread, &TSendThread::progress, this,
+            [this](qint64 total, qint64 sent) { progress.append({total, sent}); },
+            Qt::QueuedConnection);
+        connect(
+            &thread, &TSendThread::result, this,
+            [this](qint64 code, qint64 lParam) {
+                results.append(code);
+                lParams.append(lParam);
+            },
+            Qt::QueuedConnection);
+        connect(
+            &thread, &TSendThread::requestDone, this, [this] { ++requestsDone; },
+            Qt::QueuedConnection);
+    }
+
+    QList<QPair<qint64, qint64>> progress;
+    QList<qint64> results;
+    QList<qint64> lParams;
+    int requestsDone = 0;
+};
