@@ -15,7 +15,9 @@ public:
     {
         connect(
             &thread, &TSendThread::progress, this,
-            [this](qint64 total, qint64 sent) { progress.append({total, sent}); },
+            [this](qint64 total, qint64 sent) {
+                progress.append({total, sent});
+            },
             Qt::QueuedConnection);
         connect(
             &thread, &TSendThread::result, this,

@@ -69,31 +69,41 @@ void TestCatalogue::filterOfModelAndKind_data()
     QTest::newRow("1 firmware") << 1 << 0 << 2 << corvin.arg("3/300", "33h") << ".33h";
     QTest::newRow("2 firmware") << 2 << 0 << 4 << corvin.arg("4/200", "42h") << ".42h";
     QTest::newRow("3 firmware") << 3 << 0 << 6 << corvin.arg("4/300", "43h") << ".43h";
-    QTest::newRow("4 firmware") << 4 << 0 << 8 << "Firmware K8/200|*.k8" << ".k8";
+    QTest::newRow("4 firmware") << 4 << 0 << 8 << "Firmware K8/200|*.k8"
+                                << ".k8";
     const QString kx = QStringLiteral("Firmware K3.400, K4, K6, K8/300, Ostrel K|*.kx");
     const QString bnl = QStringLiteral("Bootloader K3.400, K4, K6, K8/300, OstrelK|*.bnl");
     for (int model : {5, 7, 8, 9, 11}) {
         QTest::addRow("%d firmware", model) << model << 0 << 12 << kx << ".kx";
         QTest::addRow("%d bootloader", model) << model << 1 << 13 << bnl << ".bnl";
     }
-    QTest::newRow("6 firmware") << 6 << 0 << 10 << "Firmware K3|*.k3" << ".k3";
-    QTest::newRow("6 bootloader") << 6 << 1 << 11 << "Bootloader K3|*.bk3" << ".bk3";
-    QTest::newRow("10 firmware") << 10 << 0 << 14 << "Firmware R4|*.r4" << ".r4";
-    QTest::newRow("10 bootloader") << 10 << 1 << 15 << "Bootloader R4|*.bnl" << ".bnl";
-    const QString n2 = QStringLiteral("Firmware K+, Ostrel+, Ostrel C, Vinta4, ZEB, FEN, GRAU4|*.n2");
+    QTest::newRow("6 firmware") << 6 << 0 << 10 << "Firmware K3|*.k3"
+                                << ".k3";
+    QTest::newRow("6 bootloader") << 6 << 1 << 11 << "Bootloader K3|*.bk3"
+                                  << ".bk3";
+    QTest::newRow("10 firmware") << 10 << 0 << 14 << "Firmware R4|*.r4"
+                                 << ".r4";
+    QTest::newRow("10 bootloader") << 10 << 1 << 15 << "Bootloader R4|*.bnl"
+                                   << ".bnl";
+    const QString n2 =
+        QStringLiteral("Firmware K+, Ostrel+, Ostrel C, Vinta4, ZEB, FEN, GRAU4|*.n2");
     const QString ppp = QStringLiteral("PPP K+, Ostrel+, Ostrel C, Vinta4, ZEB, FEN, GRAU4|*.ppp");
     for (int model = 12; model <= 21; ++model) {
         QTest::addRow("%d firmware", model) << model << 0 << 16 << n2 << ".n2";
         QTest::addRow("%d ppp", model) << model << 1 << 17 << ppp << ".ppp";
     }
-    QTest::newRow("22 firmware") << 22 << 0 << 18 << "Firmware IDRA1, IDRA4|*.tfw" << ".tfw";
-    QTest::newRow("22 ppp") << 22 << 1 << 19 << "PPP IDRA|*.ppp" << ".ppp";
+    QTest::newRow("22 firmware") << 22 << 0 << 18 << "Firmware IDRA1, IDRA4|*.tfw"
+                                 << ".tfw";
+    QTest::newRow("22 ppp") << 22 << 1 << 19 << "PPP IDRA|*.ppp"
+                            << ".ppp";
     const QString tfw =
         QStringLiteral("Firmware PELVO, VINTA 4S, IDRA2, IDRA5, OSTREL Q, ZEB Q|*.tfw");
     for (int model : {23, 24, 25, 27, 28, 29})
         QTest::addRow("%d firmware", model) << model << 0 << 20 << tfw << ".tfw";
-    QTest::newRow("26 firmware") << 26 << 0 << 22 << "Firmware MERV|*.gz" << ".gz";
-    QTest::newRow("26 any kind") << 26 << 1 << 22 << "Firmware MERV|*.gz" << ".gz";
+    QTest::newRow("26 firmware") << 26 << 0 << 22 << "Firmware MERV|*.gz"
+                                 << ".gz";
+    QTest::newRow("26 any kind") << 26 << 1 << 22 << "Firmware MERV|*.gz"
+                                 << ".gz";
 }
 
 void TestCatalogue::filterOfModelAndKind()

@@ -137,20 +137,19 @@ void TestCli::refusedBeforeSending_data()
         << "not available yet";
     QTest::newRow("no port") << QStringList{"send", "--model", "13", "--file", "@fw.n2"} << 64
                              << "send needs a port";
-    QTest::newRow("two ports") << (QStringList{"send", "--model", "13", "--file", "@fw.n2",
-                                               "--usb"} +
-                                   eth)
-                               << 64 << "exactly one port";
+    QTest::newRow("two ports")
+        << (QStringList{"send", "--model", "13", "--file", "@fw.n2", "--usb"} + eth) << 64
+        << "exactly one port";
     QTest::newRow("unknown model")
         << (QStringList{"send", "--model", "Corvin", "--file", "@fw.n2"} + eth) << 64
         << "Unknown printer model";
-    QTest::newRow("bad address")
-        << QStringList{"send", "--model", "13", "--file", "@fw.n2", "--ethernet", "printer"} << 64
-        << "not an IPv4 address";
-    QTest::newRow("bad ip port")
-        << QStringList{"send", "--model", "13", "--file", "@fw.n2", "--ethernet", "127.0.0.1",
-                       "--ip-port", "70000"}
-        << 64 << "1 to 65535";
+    QTest::newRow("bad address") << QStringList{"send",   "--model",    "13",     "--file",
+                                                "@fw.n2", "--ethernet", "printer"}
+                                 << 64 << "not an IPv4 address";
+    QTest::newRow("bad ip port") << QStringList{"send",      "--model",   "13",
+                                                "--file",    "@fw.n2",    "--ethernet",
+                                                "127.0.0.1", "--ip-port", "70000"}
+                                 << 64 << "1 to 65535";
     QTest::newRow("no command") << QStringList{} << 64 << "no command given";
     QTest::newRow("unknown option") << QStringList{"models", "--fast"} << 64 << "unknown option";
 }

@@ -40,8 +40,8 @@ QString TestWorkflow::touch(const QString &name)
 
 void TestWorkflow::initTestCase()
 {
-    for (const char *name : {"fw.n2", "FW.K3", "fw.bk3", "fw.bnl", "fw.ppp", "fw.tar.gz",
-                             "fw.tfw", "fw.bin", "noextension", "a.b/firmware"})
+    for (const char *name : {"fw.n2", "FW.K3", "fw.bk3", "fw.bnl", "fw.ppp", "fw.tar.gz", "fw.tfw",
+                             "fw.bin", "noextension", "a.b/firmware"})
         touch(QString::fromLatin1(name));
     QDir(FDir.path()).mkdir("folder.n2");
 }
@@ -55,21 +55,30 @@ void TestWorkflow::checkFile_data()
 
     const QString wrong =
         QStringLiteral("The file %1 is not a valid firmware file for this printer !");
-    QTest::newRow("firmware K4+") << 13 << 0 << "fw.n2" << "";
-    QTest::newRow("capital extension") << 6 << 0 << "FW.K3" << "";
-    QTest::newRow("bootloader K3") << 6 << 1 << "fw.bk3" << "";
-    QTest::newRow("bootloader R4") << 10 << 1 << "fw.bnl" << "";
-    QTest::newRow("bootloader K4") << 7 << 1 << "fw.bnl" << "";
+    QTest::newRow("firmware K4+") << 13 << 0 << "fw.n2"
+                                  << "";
+    QTest::newRow("capital extension") << 6 << 0 << "FW.K3"
+                                       << "";
+    QTest::newRow("bootloader K3") << 6 << 1 << "fw.bk3"
+                                   << "";
+    QTest::newRow("bootloader R4") << 10 << 1 << "fw.bnl"
+                                   << "";
+    QTest::newRow("bootloader K4") << 7 << 1 << "fw.bnl"
+                                   << "";
     QTest::newRow("bootloader K3 wrong") << 6 << 1 << "fw.bnl" << wrong.arg("fw.bnl");
-    QTest::newRow("PPP") << 15 << 1 << "fw.ppp" << "";
-    QTest::newRow("MERV tar.gz") << 26 << 0 << "fw.tar.gz" << "";
-    QTest::newRow("DULMA 2") << 29 << 0 << "fw.tfw" << "";
+    QTest::newRow("PPP") << 15 << 1 << "fw.ppp"
+                         << "";
+    QTest::newRow("MERV tar.gz") << 26 << 0 << "fw.tar.gz"
+                                 << "";
+    QTest::newRow("DULMA 2") << 29 << 0 << "fw.tfw"
+                             << "";
     QTest::newRow("wrong extension") << 13 << 0 << "fw.bin" << wrong.arg("fw.bin");
     QTest::newRow("no extension") << 13 << 0 << "noextension" << wrong.arg("noextension");
-    QTest::newRow("dot only in the folder")
-        << 13 << 0 << "a.b/firmware" << wrong.arg("firmware");
-    QTest::newRow("missing") << 13 << 0 << "absent.n2" << "File not found %s";
-    QTest::newRow("folder") << 13 << 0 << "folder.n2" << "File not found %s";
+    QTest::newRow("dot only in the folder") << 13 << 0 << "a.b/firmware" << wrong.arg("firmware");
+    QTest::newRow("missing") << 13 << 0 << "absent.n2"
+                             << "File not found %s";
+    QTest::newRow("folder") << 13 << 0 << "folder.n2"
+                            << "File not found %s";
 }
 
 void TestWorkflow::checkFile()
@@ -177,7 +186,8 @@ void TestWorkflow::prepareTexts()
 
 void TestWorkflow::resultTexts()
 {
-    QCOMPARE(Workflow::resultText(0), QStringLiteral("File transfer finished. Waiting to update..."));
+    QCOMPARE(Workflow::resultText(0),
+             QStringLiteral("File transfer finished. Waiting to update..."));
     QCOMPARE(Workflow::resultText(1), QStringLiteral("Transfer failed."));
     QCOMPARE(Workflow::resultText(2),
              QStringLiteral("Transfer cancelled by user.\r\nPlease cancel task on printer."));

@@ -16,19 +16,45 @@ constexpr int ModelCount = 30;
 constexpr int FilterSlotCount = 24;
 
 // The update kind index as the main window's update-kind list gives it.
-enum UpdateKindIndex : int { KindFirmware = 0, KindSecond = 1 };
+enum UpdateKindIndex : int
+{
+    KindFirmware = 0,
+    KindSecond = 1
+};
 
 // What the second update kind of a model is, if it has one.
-enum class SecondKind { None, Bootloader, Ppp };
+enum class SecondKind
+{
+    None,
+    Bootloader,
+    Ppp
+};
 
 // The entries of a model's port list, in list order.
-enum class PortEntry { Serial, Parallel, Usb, Ethernet };
+enum class PortEntry
+{
+    Serial,
+    Parallel,
+    Usb,
+    Ethernet
+};
 
 // What the Ethernet entry means for a model.
-enum class EthernetMode { None, RawTcp, RawTcpPortHidden, Ftp };
+enum class EthernetMode
+{
+    None,
+    RawTcp,
+    RawTcpPortHidden,
+    Ftp
+};
 
 // Which firmware prepare-the-printer text a model shows.
-enum class PrepareKind { FunctionKeys, RedLed, Ready };
+enum class PrepareKind
+{
+    FunctionKeys,
+    RedLed,
+    Ready
+};
 
 struct ModelFirmwareFile
 {

@@ -8,8 +8,7 @@ class ArgumentReader
 public:
     explicit ArgumentReader(const QStringList &arguments)
         : FArguments(arguments)
-    {
-    }
+    {}
 
     bool atEnd() const { return FIndex >= FArguments.size(); }
     QString next() { return FArguments.at(FIndex++); }
@@ -118,10 +117,9 @@ ParseOutcome parseCommandLine(const QStringList &arguments)
             return outcome;
     }
 
-    static const QStringList commands{QStringLiteral("models"), QStringLiteral("send"),
-                                      QStringLiteral("firmware-list"),
-                                      QStringLiteral("firmware-download"),
-                                      QStringLiteral("check-update")};
+    static const QStringList commands{
+        QStringLiteral("models"), QStringLiteral("send"), QStringLiteral("firmware-list"),
+        QStringLiteral("firmware-download"), QStringLiteral("check-update")};
     if (line.command.isEmpty()) {
         error = QStringLiteral("no command given");
         return outcome;

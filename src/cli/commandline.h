@@ -9,7 +9,14 @@
 
 struct CommandLine
 {
-    enum class Port { None, Ethernet, Serial, Parallel, Usb };
+    enum class Port
+    {
+        None,
+        Ethernet,
+        Serial,
+        Parallel,
+        Usb
+    };
 
     QString settingsFile;
     QString server;

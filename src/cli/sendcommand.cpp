@@ -63,8 +63,15 @@ SendCommand::SendCommand(const CommandLine &commandLine, QObject *parent)
     , FLine(commandLine)
     , FProgress(stdout)
 {
-    connect(&FThread, &TSendThread::progress, this, &SendCommand::onProgress,
-            Qt::QueuedConnection);
+    connect(
+        &FThread, &TSendThread::progress, this,
+        [this](qint64 fileSize, qint64 sent) {
+            FReportedSent.store(sent);
+            FReportedTotal.store(fileSize);
+        },
+        Qt::DirectConnection);
+    FProgressDraw.setInterval(100);
+    connect(&FProgressDraw, &QTimer::timeout, this, &SendCommand::drawProgress);
     connect(&FThread, &TSendThread::result, this, &SendCommand::onResult, Qt::QueuedConnection);
     connect(&FThread, &TSendThread::requestDone, this, &SendCommand::onRequestDone,
             Qt::QueuedConnection);
@@ -98,7 +105,7 @@ std::optional<int> SendCommand::start()
 
     const bool ethernet = FLine.port == CommandLine::Port::Ethernet;
     const Catalogue::PortEntry entry =
-        ethernet ? Catalogue::PortEntry::Ethernet
+        ethernet                                    ? Catalogue::PortEntry::Ethernet
         : FLine.port == CommandLine::Port::Serial   ? Catalogue::PortEntry::Serial
         : FLine.port == CommandLine::Port::Parallel ? Catalogue::PortEntry::Parallel
                                                     : Catalogue::PortEntry::Usb;
@@ -137,23 +144,25 @@ std::optional<int> SendCommand::start()
     settings.load();
 
     SendProperties properties = FThread.properties();
-    properties.ESCtTimeOut =
-        settings.readInteger(QStringLiteral("Global"), QStringLiteral("EsctTimeOut"),
-                             DefaultEscTimeOutMs);
+    properties.ESCtTimeOut = settings.readInteger(
+        QStringLiteral("Global"), QStringLiteral("EsctTimeOut"), DefaultEscTimeOutMs);
     Workflow::setUpRawTcp(properties, address.toString(), QString::number(ipPort));
     Workflow::setUpTransfer(properties, FModel, FKind, FLine.file);
     FThread.setProperties(properties);
 
     std::signal(SIGINT, onInterrupt);
     FInterruptPoll.start();
+    FProgressDraw.start();
     FThread.start();
     FThread.Send();
     return std::nullopt;
 }
 
-void SendCommand::onProgress(qint64 fileSize, qint64 sent)
+void SendCommand::drawProgress()
 {
-    FProgress.update(Texts::tr("Transferring file..."), sent, fileSize);
+    const qint64 total = FReportedTotal.load();
+    if (total >= 0)
+        FProgress.update(Texts::tr("Transferring file..."), FReportedSent.load(), total);
 }
 
 void SendCommand::onResult(qint64 code)
@@ -163,6 +172,7 @@ void SendCommand::onResult(qint64 code)
         return;
     FLastCode = int(code);
     FGotResult = true;
+    drawProgress();
     if (code == SendResult::TcpCancelled)
         FProgress.line(Workflow::resultText(SendResult::Cancelled));
     else
@@ -189,6 +199,7 @@ void SendCommand::onRequestDone()
     }
     FWaitTotalSeconds = Catalogue::updateWaitMs(FModel, FKind) / 1000;
     FWaitElapsedSeconds = 0;
+    FProgressDraw.stop();
     FProgress.update(Texts::tr("Waiting to update..."), 0, FWaitTotalSeconds);
     FWaitTimer.start();
 }
@@ -221,6 +232,7 @@ void SendCommand::onInterruptPoll()
 void SendCommand::finish(int exitCode)
 {
     FInterruptPoll.stop();
+    FProgressDraw.stop();
     FProgress.finishLine();
     QCoreApplication::exit(exitCode);
 }

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
+
 namespace ExitCode {
 constexpr int Done = 0;
 constexpr int Failed = 1;
@@ -32,7 +34,7 @@ public:
     std::optional<int> start();
 
 private:
-    void onProgress(qint64 fileSize, qint64 sent);
+    void drawProgress();
     void onResult(qint64 code);
     void onRequestDone();
     void onInterruptPoll();
@@ -43,6 +45,11 @@ private:
     TSendThread FThread;
     TerminalProgress FProgress;
     QTimer FInterruptPoll;
+    QTimer FProgressDraw;
+    // The latest progress report, written on the send thread, drawn from this thread's timer:
+    // a report per 4 KiB chunk is far more than a terminal needs.
+    std::atomic<qint64> FReportedTotal{-1};
+    std::atomic<qint64> FReportedSent{0};
     QTimer FWaitTimer;
     int FModel = -1;
     int FKind = 0;

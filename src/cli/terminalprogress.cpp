@@ -10,8 +10,7 @@ constexpr qint64 RedrawIntervalMs = 100;
 TerminalProgress::TerminalProgress(std::FILE *out)
     : FOut(out)
     , FTerminal(isatty(fileno(out)) == 1)
-{
-}
+{}
 
 void TerminalProgress::update(const QString &label, qint64 done, qint64 total)
 {
@@ -25,8 +24,8 @@ void TerminalProgress::update(const QString &label, qint64 done, qint64 total)
             FSinceDraw.elapsed() < RedrawIntervalMs)
             return;
         const int filled = percent * BarWidth / 100;
-        const QString bar = QString(filled, QLatin1Char('#')) +
-                            QString(BarWidth - filled, QLatin1Char('-'));
+        const QString bar =
+            QString(filled, QLatin1Char('#')) + QString(BarWidth - filled, QLatin1Char('-'));
         std::fprintf(FOut, "\r%s [%s] %3d%%", qUtf8Printable(label), qUtf8Printable(bar), percent);
         std::fflush(FOut);
         FBarDrawn = true;

@@ -4,8 +4,7 @@
 
 TFMainDlg::TFMainDlg(QWidget *parent)
     : QDialog(parent)
-{
-}
+{}
 
 void TFMainDlg::changeEvent(QEvent *event)
 {

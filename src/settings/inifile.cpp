@@ -14,8 +14,7 @@ struct IniFile::Data
 IniFile::IniFile(QString fileName)
     : FFileName(std::move(fileName))
     , d(std::make_unique<Data>())
-{
-}
+{}
 
 IniFile::~IniFile() = default;
 
@@ -102,8 +101,8 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value)
     writeString(section, key, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
 }
 
-QString IniFile::readStringFrom(const QString &fileName, const QString &section,
-                                const QString &key, const QString &fallback)
+QString IniFile::readStringFrom(const QString &fileName, const QString &section, const QString &key,
+                                const QString &fallback)
 {
     IniFile file(fileName);
     return file.load() ? file.readString(section, key, fallback) : fallback;

@@ -8,8 +8,7 @@
 
 TSendThread::TSendThread(QObject *owner)
     : QThread(owner)
-{
-}
+{}
 
 TSendThread::~TSendThread()
 {
@@ -140,10 +139,13 @@ void TSendThread::processTcp(const SendProperties &request)
     {
         QMutexLocker lock(&FTransportMutex);
         if (!WSocketIP) {
-            WSocketIP = new TcpTransport(
-                FBreakSend,
-                TcpTransport::Hooks{[this](qint64 total, qint64 sent) { PostProgress(total, sent); },
-                                    [this](int code) { PostResult(code); }});
+            WSocketIP =
+                new TcpTransport(FBreakSend, TcpTransport::Hooks{[this](qint64 total, qint64 sent) {
+                                                                     PostProgress(total, sent);
+                                                                 },
+                                                                 [this](int code) {
+                                                                     PostResult(code);
+                                                                 }});
             // A CancelAll that came before the transport existed must still end this request.
             if (FTerminated.load())
                 WSocketIP->requestShutdown();

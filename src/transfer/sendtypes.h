@@ -8,14 +8,16 @@
 #include <cstdint>
 
 // The phase of the current request.
-enum TtavSendState : int {
+enum TtavSendState : int
+{
     tssCommand = 0, // command phase; on TCP also while the command bytes are on their way
     tssFile = 1,    // file phase
     tssEscSend = 2, // TCP only: the ESC t sequence is queued; the pause and the command follow
 };
 
 // Status of a printer in the print spooler.
-enum TtavPrinterStatus : int {
+enum TtavPrinterStatus : int
+{
     tssPrinterOffline = 0,
     tssPrinterPaused = 1,
     tssPrinterReady = 2,
@@ -54,11 +56,11 @@ constexpr int DefaultEscTimeOutMs = 1000;
 // calls Send(); the thread takes a copy when it wakes, so a request always sees one consistent set.
 struct SendProperties
 {
-    QString PortType;      // "IP", "FTP", "USB" or a device name
-    QString IPAddress;     // dotted IPv4 address, for TCP and FTP
-    QString IPPort;        // TCP port as decimal text
-    QByteArray Command;    // bytes sent ahead of the file; empty: no command phase
-    QString FileName;      // file to send; empty: no file phase
+    QString PortType;                      // "IP", "FTP", "USB" or a device name
+    QString IPAddress;                     // dotted IPv4 address, for TCP and FTP
+    QString IPPort;                        // TCP port as decimal text
+    QByteArray Command;                    // bytes sent ahead of the file; empty: no command phase
+    QString FileName;                      // file to send; empty: no file phase
     int ESCtTimeOut = DefaultEscTimeOutMs; // pause between ESC t and the command on TCP, ms
     quint32 BaudRate = 115200;
     quint8 ByteSize = 8;

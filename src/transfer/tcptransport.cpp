@@ -83,6 +83,7 @@ void TcpTransport::startPhase(TtavSendState state, const QString &address, quint
     }
     if (FSocket->state() != QAbstractSocket::UnconnectedState)
         FSocket->abort();
+    ++FPhaseSerial;
     FSendState = state;
     FEnd = PhaseEnd::Running;
     FConnected = false;
@@ -118,7 +119,7 @@ void TcpTransport::onConnected()
         FSendState = tssEscSend;
         FSocket->write(EscT);
     } else {
-        sendNextChunk();
+        pumpFile();
     }
 }
 
@@ -144,10 +145,7 @@ void TcpTransport::onAllSent()
         }
         break;
     case tssFile:
-        if (!TransferDone)
-            sendNextChunk();
-        else
-            finishCompleted();
+        pumpFile();
         break;
     }
 }
@@ -165,6 +163,43 @@ void TcpTransport::onPauseOver()
         onAllSent();
     else
         FSocket->write(FIPBuffer);
+}
+
+void TcpTransport::pumpFile()
+{
+    // Called when the previous chunk has gone out completely. As long as the socket takes each
+    // chunk at once, the next one follows here without a trip through the event loop; when the
+    // socket keeps data back, its data-sent event calls again. Our own flush() may report that
+    // event from inside this loop: FPumping keeps it from nesting.
+    if (FPumping || FSendState != tssFile || !FConnected)
+        return;
+    FPumping = true;
+    int turnsBeforeYield = ChunksPerTurn;
+    while (FEnd == PhaseEnd::Running && FSocket->bytesToWrite() == 0) {
+        if (FBreakSend.load()) {
+            FSocket->abort();
+            break;
+        }
+        if (TransferDone) {
+            finishCompleted();
+            break;
+        }
+        if (--turnsBeforeYield == 0) {
+            // Give queued requests (abort, shutdown) their turn, then go on.
+            QMetaObject::invokeMethod(
+                this,
+                [this, phase = FPhaseSerial] {
+                    if (phase == FPhaseSerial)
+                        pumpFile();
+                },
+                Qt::QueuedConnection);
+            break;
+        }
+        sendNextChunk();
+        if (FEnd == PhaseEnd::Running && FSocket->bytesToWrite() > 0)
+            FSocket->flush();
+    }
+    FPumping = false;
 }
 
 void TcpTransport::sendNextChunk()

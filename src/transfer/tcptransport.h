@@ -46,7 +46,13 @@ public:
     void requestShutdown();
 
 private:
-    enum class PhaseEnd { Running, Completed, Failed, Cancelled };
+    enum class PhaseEnd
+    {
+        Running,
+        Completed,
+        Failed,
+        Cancelled
+    };
 
     void startPhase(TtavSendState state, const QString &address, quint16 port);
     PhaseEnd runLoop();
@@ -54,6 +60,7 @@ private:
     void onAllSent();
     void onClosed();
     void onPauseOver();
+    void pumpFile();
     void sendNextChunk();
     void finishCompleted();
     void fail();
@@ -69,6 +76,9 @@ private:
     PhaseEnd FEnd = PhaseEnd::Running;
     bool FConnected = false;
     bool TransferDone = false;
+    bool FPumping = false;
+    quint64 FPhaseSerial = 0;
+    static constexpr int ChunksPerTurn = 256;
     QByteArray FIPBuffer;
     QFile FFileStream;
     qint64 FFileSize = 0;

@@ -97,8 +97,8 @@ QString resultText(int code)
 
 QString updateDoneText()
 {
-    return Texts::tr(
-        "Update done.\r\nIf your printer is not ready, please press any key on printer to reboot it.");
+    return Texts::tr("Update done.\r\nIf your printer is not ready, please press any key on "
+                     "printer to reboot it.");
 }
 
 } // namespace Workflow
