@@ -2,6 +2,7 @@
 
 #include "tcptransport.h"
 
+#include <QFile>
 #include <QMutexLocker>
 
 #include <optional>
@@ -111,7 +112,8 @@ void TSendThread::run()
         }
         emit requestDone();
     }
-    // ClosePort: release the transports, which belong to this thread.
+    // Release the transports, which belong to this thread.
+    ClosePort();
     QMutexLocker lock(&FTransportMutex);
     delete WSocketIP;
     WSocketIP = nullptr;
@@ -122,8 +124,75 @@ void TSendThread::processRequest(const SendProperties &request)
     FBreakSend = false;
     if (request.PortType == PortTypes::Ip)
         processTcp(request);
+    else if (request.PortType == PortTypes::Ftp)
+        PostResult(SendResult::Failed); // no FTP transport in this build yet
     else
-        PostResult(SendResult::Failed); // no transport for this port type in this build
+        processOnePiece(request);
+}
+
+void TSendThread::processOnePiece(const SendProperties &request)
+{
+    // Serial, parallel and USB ports: opened afresh for every request.
+    ClosePort();
+    FPortWriter = FOpenPort(request);
+    if (!request.Command.isEmpty())
+        WritePort(request.Command); // its outcome shows in the file phase
+    if (request.FileName.isEmpty() || FTerminated.load()) {
+        ClosePort();
+        return;
+    }
+    if (!FPortWriter || !FPortWriter->isOpen())
+        FPortWriter = FOpenPort(request); // one more try
+    SendWholeFile(request.FileName);
+}
+
+bool TSendThread::WritePort(const QByteArray &bytes)
+{
+    return FPortWriter && FPortWriter->isOpen() && FPortWriter->write(bytes);
+}
+
+void TSendThread::ClosePort()
+{
+    FPortWriter.reset();
+}
+
+bool TSendThread::SendWholeFile(const QString &fileName)
+{
+    QFile file(fileName);
+    bool result = false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        PostResult(SendResult::Failed);
+        ClosePort();
+        return false;
+    }
+    const qint64 size = file.size();
+    if (size == 0) {
+        // Nothing to write: the transfer is complete as it stands.
+        result = true;
+    } else {
+        const QByteArray buffer = file.readAll();
+        if (buffer.size() != size) {
+            PostResult(SendResult::Failed);
+        } else {
+            PostProgress(size, size); // ahead of the write, which may take long
+            result = WritePort(buffer);
+            if (!result) {
+                WritePort(EscT); // reaches the printer only if the port is still open
+                PostResult(SendResult::Failed);
+            } else if (FBreakSend.load()) {
+                // A cancel never interrupts the write; it is dealt with once the write is over.
+                result = false;
+                WritePort(EscT);
+                FBreakSend = false;
+                PostResult(SendResult::Cancelled);
+            }
+        }
+    }
+    if (result)
+        PostResult(SendResult::Done);
+    file.close();
+    ClosePort();
+    return result;
 }
 
 void TSendThread::processTcp(const SendProperties &request)

@@ -7,6 +7,7 @@
 //   result(code, 0)                the end of a transfer (WM_USER+2: WParam, LParam)
 // and requestDone() when a request is over and the thread waits again.
 
+#include "portwriter.h"
 #include "sendtypes.h"
 
 #include <QMutex>
@@ -47,6 +48,9 @@ public:
 
     // CancelAll and wait up to msecs for the run to end; true when it has ended.
     bool shutdown(int msecs);
+    // Where the one-piece ports (serial, parallel, USB) come from; set before start().
+    void setPortWriterFactory(PortWriterFactory factory) { FOpenPort = std::move(factory); }
+
     // Hands the thread over to itself: it is told to end and deletes itself once its run is
     // over, like a thread that frees itself on termination. For owners that are going away.
     static void release(TSendThread *thread, int msecs);
@@ -65,6 +69,10 @@ private:
     void PostResult(int code);
     void PostProgress(qint64 total, qint64 sent);
     void processTcp(const SendProperties &request);
+    void processOnePiece(const SendProperties &request);
+    bool WritePort(const QByteArray &bytes);
+    bool SendWholeFile(const QString &fileName);
+    void ClosePort();
 
     mutable QMutex FPropertiesMutex;
     SendProperties FProperties;
@@ -82,4 +90,7 @@ private:
     // this mutex, and only to post requests into its event queue.
     QMutex FTransportMutex;
     TcpTransport *WSocketIP = nullptr;
+
+    PortWriterFactory FOpenPort = openPortWriter;
+    std::unique_ptr<PortWriter> FPortWriter; // the open one-piece port, on this thread only
 };
