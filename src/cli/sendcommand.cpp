@@ -162,7 +162,7 @@ void SendCommand::drawProgress()
 {
     const qint64 total = FReportedTotal.load();
     if (total >= 0)
-        FProgress.update(Texts::tr("Transferring file..."), FReportedSent.load(), total);
+        FProgress.update(Workflow::transferringText(), FReportedSent.load(), total);
 }
 
 void SendCommand::onResult(qint64 code)

@@ -1,13 +1,20 @@
+// The program entry of the window.
+
+#include "settings/settingspath.h"
 #include "tfmainform.h"
+#include "translation/language.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // The language is chosen before any window exists.
+    Language::setCurrentLanguage(Language::startupLanguage(SettingsPath::fileName()));
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quorvane"));
+    QApplication::setApplicationName(QString::fromLatin1(SettingsPath::AppName));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
-    TFMainForm window;
+    TFMainForm window(QApplication::arguments().mid(1));
     window.show();
     return QApplication::exec();
 }

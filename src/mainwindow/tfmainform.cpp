@@ -1,43 +1,474 @@
 #include "tfmainform.h"
 
+#include "appstyle.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/tfprogressdlg.h"
+#include "filenameedit.h"
+#include "settings/mainformsettings.h"
+#include "settings/settingspath.h"
+#include "transfer/sendthread.h"
+#include "translation/language.h"
+#include "version.h"
+
 #include <QAction>
-#include <QHBoxLayout>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSvgWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-TFMainForm::TFMainForm(QWidget *parent)
+namespace {
+
+const QString GlobalSection = QStringLiteral("Global");
+
+// Geometry of the page below the menu, in pixels.
+constexpr int PageWidth = 589;
+constexpr int PageHeight = 298;
+constexpr int PortRowTop = 22;
+constexpr int PortRowHeight = 24;
+
+// The IP port: the numbers 0 to 65535 with at most five digits, leading zeros allowed.
+const char *const IpPortPattern =
+    "([0-5]?\\d?\\d?\\d?\\d|6[0-4]\\d\\d\\d|65[0-4]\\d\\d|655[0-2]\\d|6553[0-5])";
+
+} // namespace
+
+TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     : TFMainDlg(parent)
+    , FSerialPortName(QStringLiteral("/dev/ttyS0"))
+    , FParallelPortName(QStringLiteral("/dev/lp0"))
 {
+    Q_INIT_RESOURCE(resources);
     setObjectName(QStringLiteral("FMainForm"));
-    FMenuBar = new QMenuBar(this);
-    File1 = FMenuBar->addMenu(QString());
+    setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    FIniFileName = JvAppIniFileStorage1GetFileName();
+    FIni.setFileName(FIniFileName);
+    FIni.load();
+
+    createControls();
+    createMenus();
+    placeControls();
+    retranslateUi();
+
+    // "/debug" exactly, letter case counting; "--debug" is accepted as well.
+    FDebugMode = arguments.contains(QStringLiteral("/debug")) ||
+                 arguments.contains(QStringLiteral("--debug"));
+    updateCaption();
+
+    FProgressDlg = TFProgressDlg::CreateProgressDlg(this);
+
+    cxComboBoxPrinterModel->setCurrentIndex(0);
+    FillUpdateKinds();
+    FillPorts();
+    ApplyUpdateKind();
+    ShowModelPicture();
+
+    ProgVersion = QStringLiteral(QUORVANE_VERSION);
+    FStatusCopyright->setText(QStringLiteral(QUORVANE_COPYRIGHT));
+    FStatusVersion->setText(QStringLiteral("V") + ProgVersion);
+
+    FSendThread = new TSendThread;
+    FSendThread->setESCtTimeOut(
+        FIni.readInteger(GlobalSection, QStringLiteral("EsctTimeOut"), DefaultEscTimeOutMs));
+    connect(FSendThread, &TSendThread::progress, this, &TFMainForm::handleProgress,
+            Qt::QueuedConnection);
+    connect(FSendThread, &TSendThread::result, this, &TFMainForm::handleResult,
+            Qt::QueuedConnection);
+    FProgressDlg->setCancelHandler([thread = FSendThread] { thread->Cancel(); });
+    FSendThread->start();
+}
+
+TFMainForm::~TFMainForm()
+{
+    // The thread is told to end; a thread that does not end in time frees itself later.
+    TSendThread::release(FSendThread, 3000);
+}
+
+void TFMainForm::createControls()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Page"));
+    page->setFixedSize(PageWidth, PageHeight);
+
+    lPrinterModel = new QLabel(page);
+    lPrinterModel->setObjectName(QStringLiteral("lPrinterModel"));
+    cxComboBoxPrinterModel = new QComboBox(page);
+    cxComboBoxPrinterModel->setObjectName(QStringLiteral("cxComboBoxPrinterModel"));
+    cxComboBoxPrinterModel->addItems(Catalogue::displayNames());
+    cxComboBoxPrinterModel->setMaxVisibleItems(10);
+    lPrinterModel->setBuddy(cxComboBoxPrinterModel);
+
+    cxRadioGroupPort = new QGroupBox(page);
+    cxRadioGroupPort->setObjectName(QStringLiteral("cxRadioGroupPort"));
+    FPortButtons = new QButtonGroup(this);
+    cxButtonPort = new QPushButton(cxRadioGroupPort);
+    cxButtonPort->setObjectName(QStringLiteral("cxButtonPort"));
+    JvIPAddress = new QLineEdit(cxRadioGroupPort);
+    JvIPAddress->setObjectName(QStringLiteral("JvIPAddress"));
+    JvIPAddress->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(
+            "((25[0-5]|2[0-4]\\d|1\\d\\d|\\d?\\d)\\.){0,3}(25[0-5]|2[0-4]\\d|1\\d\\d|\\d?\\d)?")),
+        JvIPAddress));
+    JvIPAddress->setText(ipv4Text(MainFormSettings().JvIPAddress_Address));
+    JvIPAddress->setEnabled(false);
+    cxLabelIPPort = new QLabel(cxRadioGroupPort);
+    cxLabelIPPort->setObjectName(QStringLiteral("cxLabelIPPort"));
+    cxMaskEditIPPort = new QLineEdit(cxRadioGroupPort);
+    cxMaskEditIPPort->setObjectName(QStringLiteral("cxMaskEditIPPort"));
+    cxMaskEditIPPort->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QString::fromLatin1(IpPortPattern)), cxMaskEditIPPort));
+    cxMaskEditIPPort->setText(QStringLiteral("9100"));
+    cxMaskEditIPPort->setEnabled(false);
+    cxLabelIPPort->setEnabled(false);
+    cxLabelIPPort->setBuddy(cxMaskEditIPPort);
+
+    cxRadioGroupUpdateKind = new QGroupBox(page);
+    cxRadioGroupUpdateKind->setObjectName(QStringLiteral("cxRadioGroupUpdateKind"));
+    FKindButtons = new QButtonGroup(this);
+
+    cxCheckBoxDefaultPassword = new QCheckBox(page);
+    cxCheckBoxDefaultPassword->setObjectName(QStringLiteral("cxCheckBoxDefaultPassword"));
+    cxCheckBoxDefaultPassword->setChecked(true);
+    cxCheckBoxDefaultPassword->setVisible(false);
+
+    lBrowseNewFile = new QLabel(page);
+    lBrowseNewFile->setObjectName(QStringLiteral("lBrowseNewFile"));
+    JvFilenameEdit = new FileNameEdit(page);
+    JvFilenameEdit->setObjectName(QStringLiteral("JvFilenameEdit"));
+    lBrowseNewFile->setBuddy(JvFilenameEdit);
+
+    // One picture per picture name of the catalogue, stacked at the right; one is visible.
+    QStringList names;
+    for (int model = 0; model < Catalogue::ModelCount; ++model) {
+        const QString name = QString::fromLatin1(Catalogue::facts(model).picture);
+        if (names.contains(name))
+            continue;
+        names << name;
+        auto *picture = new QSvgWidget(QStringLiteral(":/pictures/%1.svg").arg(name), page);
+        picture->setObjectName(name);
+        picture->setAttribute(Qt::WA_TranslucentBackground);
+        picture->setVisible(false);
+        FPictures << picture;
+    }
+
+    cxButtonUpdate = new QPushButton(page);
+    cxButtonUpdate->setObjectName(QStringLiteral("cxButtonUpdate"));
+    cxButtonUpdate->setDefault(true);
+    cxButtonClose = new QPushButton(page);
+    cxButtonClose->setObjectName(QStringLiteral("cxButtonClose"));
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    FStatusCopyright = new QLabel(StatusBar);
+    FStatusMiddle = new QLabel(StatusBar);
+    FStatusVersion = new QLabel(StatusBar);
+    FStatusCopyright->setMinimumWidth(245);
+    FStatusMiddle->setMinimumWidth(200);
+    FStatusVersion->setMinimumWidth(30);
+    StatusBar->addWidget(FStatusCopyright);
+    StatusBar->addWidget(FStatusMiddle, 1);
+    StatusBar->addPermanentWidget(FStatusVersion);
+
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu);
+    layout->addWidget(page);
+    layout->addWidget(StatusBar);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cxComboBoxPrinterModel, &QComboBox::currentIndexChanged, this,
+            &TFMainForm::cxComboBoxPrinterModelPropertiesCloseUp);
+    connect(FPortButtons, &QButtonGroup::idClicked, this, [this] { cxRadioGroupPortClick(); });
+    connect(FKindButtons, &QButtonGroup::idClicked, this,
+            [this] { cxRadioGroupUpdateKindClick(); });
+    connect(cxButtonPort, &QPushButton::clicked, this, &TFMainForm::cxButtonPortClick);
+    connect(JvFilenameEdit, &FileNameEdit::beforeDialog, this, &TFMainForm::ApplyFileFilter);
+    connect(JvFilenameEdit, &FileNameEdit::fileAccepted, this,
+            &TFMainForm::JvFilenameEditAfterDialog);
+    connect(JvFilenameEdit, &FileNameEdit::textChanged, this,
+            [this](const QString &text) { cxButtonUpdate->setEnabled(!text.trimmed().isEmpty()); });
+    cxButtonUpdate->setEnabled(false);
+    connect(cxButtonUpdate, &QPushButton::clicked, this, &TFMainForm::cxButtonUpdateClick);
+    connect(cxButtonClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TFMainForm::createMenus()
+{
+    const auto icon = [](const char *theme, const char *fallback) {
+        return QIcon::fromTheme(QString::fromLatin1(theme),
+                                QIcon(QStringLiteral(":/icons/%1.svg").arg(fallback)));
+    };
+    File1 = MainMenu->addMenu(QString());
     File1->setObjectName(QStringLiteral("File1"));
-    Exit1 = File1->addAction(QString());
+    Exit1 = File1->addAction(icon("application-exit", "exit"), QString());
     Exit1->setObjectName(QStringLiteral("Exit1"));
     Exit1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
-    cxButtonClose = new QPushButton(this);
-    cxButtonClose->setObjectName(QStringLiteral("cxButtonClose"));
-    connect(cxButtonClose, &QPushButton::clicked, this, &QWidget::close);
+    Tools1 = MainMenu->addMenu(QString());
+    Tools1->setObjectName(QStringLiteral("Tools1"));
+    Language1 = Tools1->addMenu(QString());
+    Language1->setObjectName(QStringLiteral("Language1"));
+    Style1 = Tools1->addMenu(QString());
+    Style1->setObjectName(QStringLiteral("Style1"));
+    StyleMenuAction = Style1->menuAction();
+    StyleMenuAction->setCheckable(true);
+    StyleMenuAction->setChecked(true);
+    FStyleGroup = new QActionGroup(this);
+    FStyleGroup->setExclusive(true);
+    const auto styleEntry = [this](const char *name, int tag) {
+        QAction *entry = Style1->addAction(QString());
+        entry->setObjectName(QString::fromLatin1(name));
+        entry->setCheckable(true);
+        entry->setData(tag);
+        FStyleGroup->addAction(entry);
+        return entry;
+    };
+    Flat1 = styleEntry("Flat1", AppStyle::Flat);
+    Standard1 = styleEntry("Standard1", AppStyle::Standard);
+    Ultraflat1 = styleEntry("Ultraflat1", AppStyle::UltraFlat);
+    Office111 = styleEntry("Office111", AppStyle::Office11);
+    Native1 = styleEntry("Native1", AppStyle::Native);
+    Office111->setChecked(true);
+    connect(FStyleGroup, &QActionGroup::triggered, this, &TFMainForm::Office111Click);
+    Lastavailablefirmware1 = Tools1->addAction(icon("folder-download", "firmware"), QString());
+    Lastavailablefirmware1->setObjectName(QStringLiteral("Lastavailablefirmware1"));
+    connect(Lastavailablefirmware1, &QAction::triggered, this, &TFMainForm::showNotAvailable);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cxButtonClose);
-    auto *layout = new QVBoxLayout(this);
-    layout->setMenuBar(FMenuBar);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    resize(589, 272);
-    retranslateUi();
+    Help1 = MainMenu->addMenu(QString());
+    Help1->setObjectName(QStringLiteral("Help1"));
+    CheckForUpdate1 = Help1->addAction(icon("system-software-update", "update"), QString());
+    CheckForUpdate1->setObjectName(QStringLiteral("CheckForUpdate1"));
+    connect(CheckForUpdate1, &QAction::triggered, this, &TFMainForm::showNotAvailable);
+    About1 = Help1->addAction(icon("help-about", "about"), QString());
+    About1->setObjectName(QStringLiteral("About1"));
+    connect(About1, &QAction::triggered, this, &TFMainForm::showNotAvailable);
+}
+
+void TFMainForm::placeControls()
+{
+    lPrinterModel->setGeometry(10, 8, 300, 18);
+    cxComboBoxPrinterModel->setGeometry(10, 28, 310, 26);
+    cxRadioGroupPort->setGeometry(10, 62, 310, 122);
+    cxButtonPort->resize(92, PortRowHeight + 2);
+    cxRadioGroupUpdateKind->setGeometry(10, 190, 310, 48);
+    cxCheckBoxDefaultPassword->setGeometry(334, 192, 245, 22);
+    lBrowseNewFile->setGeometry(10, 244, 400, 18);
+    JvFilenameEdit->setGeometry(10, 264, 390, 26);
+    cxButtonUpdate->setGeometry(408, 263, 84, 28);
+    cxButtonClose->setGeometry(497, 263, 84, 28);
+    const QRect pictureArea(334, 8, 245, 176);
+    for (QSvgWidget *picture : std::as_const(FPictures)) {
+        const QSize size = picture->sizeHint().boundedTo(pictureArea.size());
+        picture->setGeometry(
+            QRect(QPoint(0, 0), size)
+                .translated(pictureArea.center() - QRect(QPoint(0, 0), size).center()));
+    }
+    setTabOrder(cxComboBoxPrinterModel, cxButtonPort);
+    setTabOrder(cxButtonPort, JvIPAddress);
+    setTabOrder(JvIPAddress, cxMaskEditIPPort);
+    setTabOrder(cxMaskEditIPPort, cxCheckBoxDefaultPassword);
+    setTabOrder(cxCheckBoxDefaultPassword, JvFilenameEdit->lineEdit());
+    setTabOrder(JvFilenameEdit->lineEdit(), JvFilenameEdit->browseButton());
+    setTabOrder(JvFilenameEdit->browseButton(), cxButtonUpdate);
+    setTabOrder(cxButtonUpdate, cxButtonClose);
+}
+
+void TFMainForm::setPortRow(QWidget *widget, int row, int x, int width)
+{
+    widget->setGeometry(x, PortRowTop + row * PortRowHeight - 1, width, PortRowHeight);
 }
 
 void TFMainForm::retranslateUi()
 {
-    setWindowTitle(tr("Quorvane"));
+    updateCaption();
     File1->setTitle(tr("&File"));
     Exit1->setText(tr("E&xit"));
+    Tools1->setTitle(tr("&Tools"));
+    Language1->setTitle(tr("&Language"));
+    Style1->setTitle(tr("Style"));
+    Flat1->setText(tr("Flat"));
+    Standard1->setText(tr("Standard"));
+    Ultraflat1->setText(tr("Ultra flat"));
+    Office111->setText(tr("Office11"));
+    Native1->setText(tr("Native"));
+    Lastavailablefirmware1->setText(tr("Last &available firmware"));
+    Help1->setTitle(tr("&Help"));
+    CheckForUpdate1->setText(tr("Check for &update"));
+    About1->setText(tr("About..."));
+
+    lPrinterModel->setText(tr("Printer model:"));
+    cxRadioGroupPort->setTitle(tr("Port"));
+    cxLabelIPPort->setText(tr("IP Port"));
+    cxButtonPort->setText(tr("Configure"));
+    cxRadioGroupUpdateKind->setTitle(tr("Update"));
+    cxMaskEditIPPort->setToolTip(tr("1 to 65535"));
+    cxCheckBoxDefaultPassword->setText(tr("Use default passwords"));
+    cxButtonUpdate->setText(tr("&Update"));
     cxButtonClose->setText(tr("&Close"));
+    JvFilenameEdit->setDialogTitle(tr("Browse"));
+    if (!FKindRadios.isEmpty())
+        ApplyUpdateKind(); // the label above the file field is built by code
+}
+
+void TFMainForm::updateCaption()
+{
+    QString caption = tr("Quorvane");
+    if (FDebugMode)
+        caption += QStringLiteral("  ***** DEBUG MODE *****");
+    setWindowTitle(caption);
+}
+
+QString TFMainForm::JvAppIniFileStorage1GetFileName()
+{
+    if (!SettingsPath::ensureFolder()) {
+        MessageBox::error(this, tr("Unable to create the path:\r\n%s\r\nto store the ini file.")
+                                    .replace(QLatin1String("%s"),
+                                             QDir::toNativeSeparators(SettingsPath::folder())));
+    }
+    return SettingsPath::fileName();
+}
+
+bool TFMainForm::ReadFTPPassive() const
+{
+    return FIni.readBool(GlobalSection, QStringLiteral("FTPPassive"), true);
+}
+
+void TFMainForm::showEvent(QShowEvent *event)
+{
+    TFMainDlg::showEvent(event);
+    if (FRestored)
+        return;
+    restoreSettings();
+    JvFormStorage1AfterRestorePlacement();
+    FRestored = true;
+    // FormShow: the look of the first checked Style entry.
+    for (QAction *entry : {Flat1, Standard1, Ultraflat1, Native1, Office111}) {
+        if (entry->isChecked()) {
+            applyStyle(entry->data().toInt());
+            break;
+        }
+    }
+}
+
+void TFMainForm::restoreSettings()
+{
+    MainFormSettings stored;
+    stored.read(FIni);
+    if (stored.position) {
+        // Only where the window can be seen on a screen of this computer.
+        const QRect frame(*stored.position, size());
+        for (const QScreen *screen : QGuiApplication::screens()) {
+            if (screen->availableGeometry().intersects(frame)) {
+                move(*stored.position);
+                break;
+            }
+        }
+    }
+    if (Catalogue::isValidModel(stored.cxComboBoxPrinterModel_ItemIndex))
+        cxComboBoxPrinterModel->setCurrentIndex(stored.cxComboBoxPrinterModel_ItemIndex);
+    JvFilenameEdit->setTag(stored.JvFilenameEdit_Tag);
+    JvFilenameEdit->setFileName(stored.JvFilenameEdit_FileName);
+    // The stored port position is what the rebuild after the restore remembers.
+    if (stored.cxRadioGroupPort_ItemIndex >= 0 &&
+        stored.cxRadioGroupPort_ItemIndex < FPortRadios.size())
+        FPortRadios.at(stored.cxRadioGroupPort_ItemIndex)->setChecked(true);
+    cxMaskEditIPPort->setText(stored.cxMaskEditIPPort_Text);
+    JvIPAddress->setText(ipv4Text(stored.JvIPAddress_Address));
+    StyleMenuAction->setChecked(stored.Style1_Checked);
+    Flat1->setChecked(stored.Flat1_Checked);
+    Standard1->setChecked(stored.Standard1_Checked);
+    Ultraflat1->setChecked(stored.Ultraflat1_Checked);
+    Native1->setChecked(stored.Native1_Checked);
+    Office111->setChecked(stored.Office111_Checked);
+    cxCheckBoxDefaultPassword->setChecked(stored.cxCheckBoxDefaultPassword_Checked);
+    if (stored.minimized)
+        setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void TFMainForm::JvFormStorage1AfterRestorePlacement()
+{
+    // The model change rebuilds the update kinds (first entry selected) and the ports.
+    cxComboBoxPrinterModelPropertiesCloseUp();
+    MainFormSettings stored;
+    stored.read(FIni);
+    selectUpdateKind(stored.cxRadioGroupUpdateKind_ItemIndex);
+}
+
+void TFMainForm::saveSettings()
+{
+    MainFormSettings stored;
+    stored.cxComboBoxPrinterModel_ItemIndex = modelIndex();
+    stored.JvFilenameEdit_Tag = JvFilenameEdit->tag();
+    stored.JvFilenameEdit_FileName = JvFilenameEdit->fileName();
+    stored.cxRadioGroupPort_ItemIndex = portIndex();
+    stored.cxMaskEditIPPort_Text = cxMaskEditIPPort->text();
+    stored.cxRadioGroupUpdateKind_ItemIndex = updateKindIndex();
+    if (const auto address = ipv4Number(JvIPAddress->text()))
+        stored.JvIPAddress_Address = *address;
+    stored.Style1_Checked = StyleMenuAction->isChecked();
+    stored.Flat1_Checked = Flat1->isChecked();
+    stored.Standard1_Checked = Standard1->isChecked();
+    stored.Ultraflat1_Checked = Ultraflat1->isChecked();
+    stored.Office111_Checked = Office111->isChecked();
+    stored.Native1_Checked = Native1->isChecked();
+    stored.cxCheckBoxDefaultPassword_Checked = cxCheckBoxDefaultPassword->isChecked();
+    stored.position = pos();
+    stored.minimized = isMinimized();
+    stored.write(FIni);
+}
+
+void TFMainForm::closeEvent(QCloseEvent *event)
+{
+    // FormCloseQuery: never while a transfer runs.
+    if (FSendThread->IsSending()) {
+        event->ignore();
+        return;
+    }
+    // FormClose.
+    FSendThread->CancelAll();
+    FIni.writeString(GlobalSection, QStringLiteral("AppLanguage"), Language::currentLanguage());
+    saveSettings();
+    FIni.save();
+    if (FProgressDlg)
+        FProgressDlg->closeProgress();
+    event->accept();
+}
+
+void TFMainForm::Office111Click(QAction *entry)
+{
+    for (QAction *other : FStyleGroup->actions())
+        other->setChecked(other == entry);
+    StyleMenuAction->setChecked(true);
+    applyStyle(entry->data().toInt());
+}
+
+void TFMainForm::applyStyle(int tag)
+{
+    AppStyle::apply(AppStyle::Look(tag));
+}
+
+void TFMainForm::showNotAvailable()
+{
+    MessageBox::information(this, tr("This command is not available yet in this version."));
 }

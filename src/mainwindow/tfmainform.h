@@ -1,26 +1,162 @@
 #pragma once
 
-#include "tfmaindlg.h"
+// The main window: the printer model, the update kind, the port and the file; the Update command;
+// the handlers of the send thread's notifications; the settings file.
 
+#include "catalogue/catalogue.h"
+#include "dialogs/tfprogressdlg.h"
+#include "settings/inifile.h"
+#include "tfmaindlg.h"
+#include "transfer/sendtypes.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <vector>
+
+class FileNameEdit;
 class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QSvgWidget;
+class TSendThread;
 
-// The main window.
 class TFMainForm : public TFMainDlg
 {
     Q_OBJECT
 
 public:
-    explicit TFMainForm(QWidget *parent = nullptr);
+    // arguments: the program's command-line arguments (without the program name).
+    explicit TFMainForm(const QStringList &arguments = {}, QWidget *parent = nullptr);
+    ~TFMainForm() override;
+
+    bool DebugMode() const { return FDebugMode; }
+    QString iniFileName() const { return FIniFileName; }
+    TSendThread *sendThread() const { return FSendThread; }
+    TFProgressDlg *progressDlg() const { return FProgressDlg; }
+
+    int modelIndex() const;
+    int updateKindIndex() const;
+    // The kinds of the port entries as they stand, and the selected one (-1: none).
+    const std::vector<Catalogue::PortEntry> &portEntries() const { return FPortEntries; }
+    int portIndex() const;
+
+    // Operations of the selection logic.
+    void FillUpdateKinds();
+    void FillPorts();
+    void ShowModelPicture();
+    void ApplyUpdateKind();
+    void ApplyFileFilter();
+    void WriteLastFileName(const QString &name);
+    QString ReadLastFileName() const;
+    QString fileFilter() const { return FFileFilter; }
+    // The file dialog was accepted with this file.
+    void JvFilenameEditAfterDialog(const QString &fileName);
+    // Selects a port entry as a click does.
+    void selectPort(int index);
+    void selectUpdateKind(int index);
+
+    // The Update command and the notification handlers.
+    void cxButtonUpdateClick();
+    bool ConfirmPrepare();
+    void handleProgress(qint64 fileSize, qint64 bytesSent);
+    void handleResult(qint64 code);
+
+    // The serial and parallel device names shown in the port list until the port dialogs come.
+    QString serialPortName() const { return FSerialPortName; }
+    QString parallelPortName() const { return FParallelPortName; }
 
 protected:
     void retranslateUi() override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QMenuBar *FMenuBar = nullptr;
+    void createControls();
+    void createMenus();
+    void placeControls();
+    void cxComboBoxPrinterModelPropertiesCloseUp();
+    void cxRadioGroupPortClick();
+    void cxRadioGroupUpdateKindClick();
+    void cxButtonPortClick();
+    void Office111Click(QAction *entry);
+    void applyStyle(int tag);
+    void restoreSettings();
+    void saveSettings();
+    void JvFormStorage1AfterRestorePlacement();
+    QString JvAppIniFileStorage1GetFileName();
+    bool ReadFTPPassive() const;
+    void showNotAvailable();
+    void updateCaption();
+    void setPortRow(QWidget *widget, int row, int x, int width);
+    bool setUpPort(SendProperties &properties);
+    QString portCaption(Catalogue::PortEntry entry) const;
+
+    // State of the window.
+    QString ProgVersion;
+    bool FDebugMode = false;
+    TSendThread *FSendThread = nullptr;
+    QString FIniFileName;
+    IniFile FIni;
+    bool FRestored = false;
+    bool FFullReportSeen = false;
+    qint64 FLastTotal = 0;
+    QString FFileFilter;
+    QString FSerialPortName;
+    QString FParallelPortName;
+    std::vector<Catalogue::PortEntry> FPortEntries;
+    QPointer<TFProgressDlg> FProgressDlg;
+
+    // Controls, named as the settings file and the tests know them.
+    QMenuBar *MainMenu = nullptr;
     QMenu *File1 = nullptr;
+    QMenu *Tools1 = nullptr;
+    QMenu *Language1 = nullptr;
+    QMenu *Style1 = nullptr;
+    QMenu *Help1 = nullptr;
     QAction *Exit1 = nullptr;
+    QAction *StyleMenuAction = nullptr;
+    QAction *Flat1 = nullptr;
+    QAction *Standard1 = nullptr;
+    QAction *Ultraflat1 = nullptr;
+    QAction *Office111 = nullptr;
+    QAction *Native1 = nullptr;
+    QActionGroup *FStyleGroup = nullptr;
+    QAction *Lastavailablefirmware1 = nullptr;
+    QAction *CheckForUpdate1 = nullptr;
+    QAction *About1 = nullptr;
+
+    QLabel *lPrinterModel = nullptr;
+    QComboBox *cxComboBoxPrinterModel = nullptr;
+    QGroupBox *cxRadioGroupPort = nullptr;
+    QButtonGroup *FPortButtons = nullptr;
+    QList<QRadioButton *> FPortRadios;
+    QLabel *cxLabelIPPort = nullptr;
+    QPushButton *cxButtonPort = nullptr;
+    QGroupBox *cxRadioGroupUpdateKind = nullptr;
+    QButtonGroup *FKindButtons = nullptr;
+    QList<QRadioButton *> FKindRadios;
+    QLineEdit *JvIPAddress = nullptr;
+    QLineEdit *cxMaskEditIPPort = nullptr;
+    QCheckBox *cxCheckBoxDefaultPassword = nullptr;
+    QLabel *lBrowseNewFile = nullptr;
+    FileNameEdit *JvFilenameEdit = nullptr;
+    QList<QSvgWidget *> FPictures;
+    QPushButton *cxButtonUpdate = nullptr;
     QPushButton *cxButtonClose = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QLabel *FStatusCopyright = nullptr;
+    QLabel *FStatusMiddle = nullptr;
+    QLabel *FStatusVersion = nullptr;
 };

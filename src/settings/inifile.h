@@ -17,6 +17,7 @@ public:
     IniFile &operator=(const IniFile &) = delete;
 
     QString fileName() const { return FFileName; }
+    void setFileName(const QString &fileName) { FFileName = fileName; }
 
     // Reads the file; a missing file gives an empty store. False when it exists but cannot be read.
     bool load();

@@ -95,6 +95,11 @@ QString resultText(int code)
     }
 }
 
+QString transferringText()
+{
+    return Texts::tr("Transferring file...");
+}
+
 QString updateDoneText()
 {
     return Texts::tr("Update done.\r\nIf your printer is not ready, please press any key on "

@@ -40,6 +40,9 @@ QString prepareText(int model, int kind);
 // The texts of the result codes 0 to 3, translated; empty for any other code.
 QString resultText(int code);
 
+// The state text while the file is sent, translated.
+QString transferringText();
+
 // The text of a finished update, translated.
 QString updateDoneText();
 

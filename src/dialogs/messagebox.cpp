@@ -1,0 +1,86 @@
+#include "messagebox.h"
+
+#include <QApplication>
+
+namespace MessageBox {
+
+namespace {
+
+struct AnsweringState
+{
+    bool on = false;
+    QList<bool> answers;
+    QList<Record> records;
+};
+
+AnsweringState &answering()
+{
+    static AnsweringState state;
+    return state;
+}
+
+QString displayText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+QMessageBox::StandardButton run(QWidget *parent, Kind kind, const QString &text)
+{
+    AnsweringState &state = answering();
+    if (state.on) {
+        state.records.append({kind, text});
+        if (kind != Kind::Confirmation)
+            return QMessageBox::Ok;
+        const bool ok = state.answers.isEmpty() || state.answers.takeFirst();
+        return ok ? QMessageBox::Ok : QMessageBox::Cancel;
+    }
+    QMessageBox box(kind == Kind::Error ? QMessageBox::Critical : QMessageBox::Information,
+                    QApplication::applicationDisplayName(), displayText(text),
+                    kind == Kind::Confirmation ? QMessageBox::Ok | QMessageBox::Cancel
+                                               : QMessageBox::Ok,
+                    parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setDefaultButton(QMessageBox::Ok);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+} // namespace
+
+void error(QWidget *parent, const QString &text)
+{
+    run(parent, Kind::Error, text);
+}
+
+void information(QWidget *parent, const QString &text)
+{
+    run(parent, Kind::Information, text);
+}
+
+bool confirm(QWidget *parent, const QString &text)
+{
+    return run(parent, Kind::Confirmation, text) == QMessageBox::Ok;
+}
+
+void setAnswering(bool on)
+{
+    answering() = AnsweringState{};
+    answering().on = on;
+}
+
+void queueConfirmAnswer(bool ok)
+{
+    answering().answers.append(ok);
+}
+
+QList<Record> records()
+{
+    return answering().records;
+}
+
+QList<Record> takeRecords()
+{
+    return std::exchange(answering().records, {});
+}
+
+} // namespace MessageBox

@@ -1,0 +1,19 @@
+#pragma once
+
+// The five looks of the Style menu, applied to the whole program.
+namespace AppStyle {
+
+enum Look : int
+{
+    Flat = 0,
+    Standard = 1,
+    UltraFlat = 2,
+    Office11 = 3,
+    Native = 4
+};
+
+void apply(Look look);
+// The look in use.
+Look current();
+
+} // namespace AppStyle

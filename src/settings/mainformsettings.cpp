@@ -1,0 +1,90 @@
+#include "mainformsettings.h"
+
+#include <QHostAddress>
+
+namespace {
+
+const QString Left = QStringLiteral("Placement_Left");
+const QString Top = QStringLiteral("Placement_Top");
+const QString State = QStringLiteral("Placement_State");
+
+} // namespace
+
+void MainFormSettings::read(const IniFile &ini)
+{
+    const QString &s = Section;
+    const MainFormSettings d; // the defaults
+#define QV_READ_INT(name) name = ini.readInteger(s, QStringLiteral(#name), d.name)
+#define QV_READ_BOOL(name) name = ini.readBool(s, QStringLiteral(#name), d.name)
+#define QV_READ_TEXT(name) name = ini.readString(s, QStringLiteral(#name), d.name)
+    QV_READ_INT(cxComboBoxPrinterModel_ItemIndex);
+    QV_READ_INT(JvFilenameEdit_Tag);
+    QV_READ_TEXT(JvFilenameEdit_FileName);
+    QV_READ_INT(cxRadioGroupPort_ItemIndex);
+    QV_READ_TEXT(cxMaskEditIPPort_Text);
+    QV_READ_INT(cxRadioGroupUpdateKind_ItemIndex);
+    QV_READ_BOOL(Style1_Checked);
+    QV_READ_BOOL(Flat1_Checked);
+    QV_READ_BOOL(Standard1_Checked);
+    QV_READ_BOOL(Ultraflat1_Checked);
+    QV_READ_BOOL(Office111_Checked);
+    QV_READ_BOOL(Native1_Checked);
+    QV_READ_BOOL(cxCheckBoxDefaultPassword_Checked);
+#undef QV_READ_INT
+#undef QV_READ_BOOL
+#undef QV_READ_TEXT
+
+    // The address may have been written as a signed 32-bit number too.
+    bool ok = false;
+    const qint64 address =
+        ini.readString(s, QStringLiteral("JvIPAddress_Address")).trimmed().toLongLong(&ok);
+    if (ok && address >= INT32_MIN && address <= UINT32_MAX)
+        JvIPAddress_Address = quint32(address);
+
+    if (ini.contains(s, Left) && ini.contains(s, Top))
+        position = QPoint(ini.readInteger(s, Left, 0), ini.readInteger(s, Top, 0));
+    minimized = ini.readString(s, State) == u"minimized";
+}
+
+void MainFormSettings::write(IniFile &ini) const
+{
+    const QString &s = Section;
+#define QV_WRITE_INT(name) ini.writeInteger(s, QStringLiteral(#name), name)
+#define QV_WRITE_BOOL(name) ini.writeBool(s, QStringLiteral(#name), name)
+#define QV_WRITE_TEXT(name) ini.writeString(s, QStringLiteral(#name), name)
+    QV_WRITE_INT(cxComboBoxPrinterModel_ItemIndex);
+    QV_WRITE_INT(JvFilenameEdit_Tag);
+    QV_WRITE_TEXT(JvFilenameEdit_FileName);
+    QV_WRITE_INT(cxRadioGroupPort_ItemIndex);
+    QV_WRITE_TEXT(cxMaskEditIPPort_Text);
+    QV_WRITE_INT(cxRadioGroupUpdateKind_ItemIndex);
+    QV_WRITE_INT(JvIPAddress_Address);
+    QV_WRITE_BOOL(Style1_Checked);
+    QV_WRITE_BOOL(Flat1_Checked);
+    QV_WRITE_BOOL(Standard1_Checked);
+    QV_WRITE_BOOL(Ultraflat1_Checked);
+    QV_WRITE_BOOL(Office111_Checked);
+    QV_WRITE_BOOL(Native1_Checked);
+    QV_WRITE_BOOL(cxCheckBoxDefaultPassword_Checked);
+#undef QV_WRITE_INT
+#undef QV_WRITE_BOOL
+#undef QV_WRITE_TEXT
+    if (position) {
+        ini.writeInteger(s, Left, position->x());
+        ini.writeInteger(s, Top, position->y());
+    }
+    ini.writeString(s, State, minimized ? QStringLiteral("minimized") : QStringLiteral("normal"));
+}
+
+QString ipv4Text(quint32 address)
+{
+    return QHostAddress(address).toString();
+}
+
+std::optional<quint32> ipv4Number(const QString &text)
+{
+    QHostAddress address;
+    if (!address.setAddress(text.trimmed()) || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return std::nullopt;
+    return address.toIPv4Address();
+}

@@ -1,0 +1,39 @@
+#include "language.h"
+
+#include "settings/inifile.h"
+
+#include <QLocale>
+
+namespace Language {
+
+namespace {
+QString g_current; // user-interface thread only
+}
+
+QString currentLanguage()
+{
+    return g_current;
+}
+
+void setCurrentLanguage(const QString &code)
+{
+    g_current = code;
+}
+
+QString systemLanguage()
+{
+    QString lang = qEnvironmentVariable("LANG");
+    lang = lang.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    if (!lang.isEmpty() && lang != u"C" && lang != u"POSIX")
+        return lang;
+    return QLocale::system().name();
+}
+
+QString startupLanguage(const QString &settingsFile)
+{
+    const QString stored = IniFile::readStringFrom(settingsFile, QStringLiteral("Global"),
+                                                   QStringLiteral("AppLanguage"));
+    return stored.isEmpty() ? systemLanguage() : stored;
+}
+
+} // namespace Language

@@ -1,0 +1,802 @@
+// The main window, driven as a user drives it, offscreen: the model rules, the settings file,
+// the Update button through the progress window to the printer emulator, and the keyboard.
+
+#include "dialogs/busycursor.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/tfprogressdlg.h"
+#include "dialogs/twophaseprogressbar.h"
+#include "fixtures/printeremulator.h"
+#include "mainwindow/appstyle.h"
+#include "mainwindow/filenameedit.h"
+#include "mainwindow/tfmainform.h"
+#include "settings/settingspath.h"
+#include "transfer/sendthread.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSvgWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using MessageBox::Kind;
+
+namespace {
+
+template <typename T> T *child(QWidget *parent, const char *name)
+{
+    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no child %s", name);
+    return widget;
+}
+
+QStringList portCaptions(TFMainForm &form)
+{
+    QStringList captions;
+    for (int i = 0;; ++i) {
+        auto *radio = form.findChild<QRadioButton *>(QStringLiteral("cxRadioGroupPort_%1").arg(i));
+        if (!radio)
+            return captions;
+        captions << radio->text();
+    }
+}
+
+QStringList kindCaptions(TFMainForm &form)
+{
+    QStringList captions;
+    for (int i = 0;; ++i) {
+        auto *radio =
+            form.findChild<QRadioButton *>(QStringLiteral("cxRadioGroupUpdateKind_%1").arg(i));
+        if (!radio)
+            return captions;
+        captions << radio->text();
+    }
+}
+
+QString visiblePicture(TFMainForm &form)
+{
+    QStringList visible;
+    for (QSvgWidget *picture : form.findChildren<QSvgWidget *>())
+        if (picture->isVisibleTo(&form))
+            visible << picture->objectName();
+    return visible.join(QLatin1Char(','));
+}
+
+const QString UpdateDone = QStringLiteral(
+    "Update done.\r\nIf your printer is not ready, please press any key on printer to reboot it.");
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void defaultsWithoutSettingsFile();
+    void modelRules_data();
+    void modelRules();
+    void switchingWithRememberedPort();
+    void passwordBoxFollowsEthernet();
+    void pppKindOfModel15();
+    void fileDialogRemembersFile();
+    void settingsRoundTrip();
+    void unwritableSettingsFolder();
+    void debugSwitch_data();
+    void debugSwitch();
+    void styleMenu();
+    void refusalsBeforeSending_data();
+    void refusalsBeforeSending();
+    void fullFirmwareUpdateOverTcp();
+    void cancelDuringTransfer();
+    void closeRefusedWhileSending();
+    void resultCodes_data();
+    void resultCodes();
+    void emptyFileEndsWithUpdateDone();
+    void secondKindRunsWithoutProgressWindow();
+    void twoPhaseBarColours();
+    void keyboard();
+
+private:
+    std::unique_ptr<TFMainForm> newForm(const QStringList &arguments = {});
+    QString writeFile(const QString &name, qint64 size);
+    void writeSettings(const QByteArray &text);
+    void selectModel(TFMainForm &form, int model);
+
+    QTemporaryDir FDir;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+    QVERIFY(qEnvironmentVariable("XDG_CONFIG_HOME").contains(QStringLiteral("home")));
+    FileNameEdit::setDialogRunner(
+        [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
+}
+
+void TestMainWindow::init()
+{
+    QDir(SettingsPath::folder()).removeRecursively();
+    MessageBox::setAnswering(true);
+}
+
+void TestMainWindow::cleanup()
+{
+    MessageBox::setAnswering(false);
+    BusyCursor::restore();
+}
+
+std::unique_ptr<TFMainForm> TestMainWindow::newForm(const QStringList &arguments)
+{
+    auto form = std::make_unique<TFMainForm>(arguments);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qFatal("the main window was not shown");
+    return form;
+}
+
+QString TestMainWindow::writeFile(const QString &name, qint64 size)
+{
+    const QString path = FDir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'F')) != size)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestMainWindow::writeSettings(const QByteArray &text)
+{
+    QVERIFY(SettingsPath::ensureFolder());
+    QFile file(SettingsPath::fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+void TestMainWindow::selectModel(TFMainForm &form, int model)
+{
+    child<QComboBox>(&form, "cxComboBoxPrinterModel")->setCurrentIndex(model);
+}
+
+void TestMainWindow::defaultsWithoutSettingsFile()
+{
+    auto form = newForm();
+    QCOMPARE(form->windowTitle(), QStringLiteral("Quorvane"));
+    QCOMPARE(form->modelIndex(), 0);
+    QCOMPARE(form->updateKindIndex(), 0);
+    QCOMPARE(form->portIndex(), 0);
+    QCOMPARE(child<QLineEdit>(form.get(), "JvIPAddress")->text(), QStringLiteral("192.168.10.110"));
+    QCOMPARE(child<QLineEdit>(form.get(), "cxMaskEditIPPort")->text(), QStringLiteral("9100"));
+    QVERIFY(child<QCheckBox>(form.get(), "cxCheckBoxDefaultPassword")->isChecked());
+    QVERIFY(child<QAction>(form.get(), "Office111")->isChecked());
+    QCOMPARE(AppStyle::current(), AppStyle::Office11);
+    QCOMPARE(child<QPushButton>(form.get(), "cxButtonUpdate")->text(), QStringLiteral("&Update"));
+    QCOMPARE(child<QLabel>(form.get(), "lPrinterModel")->text(), QStringLiteral("Printer model:"));
+    QCOMPARE(child<QLineEdit>(form.get(), "cxMaskEditIPPort")->toolTip(),
+             QStringLiteral("1 to 65535"));
+    // The status line: copyright, an empty panel, the version.
+    const QList<QLabel *> panels =
+        child<QWidget>(form.get(), "StatusBar")->findChildren<QLabel *>();
+    QVERIFY(panels.size() >= 3);
+    QVERIFY(panels.at(0)->text().startsWith(QStringLiteral("Copyright")));
+    QVERIFY(panels.at(1)->text().isEmpty());
+    QVERIFY(panels.at(2)->text().startsWith(QLatin1Char('V')));
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+}
+
+void TestMainWindow::modelRules_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("ipAddressShown");
+    QTest::addColumn<bool>("ipPortShown");
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<QString>("filter");
+
+    const QStringList all{"/dev/ttyS0", "/dev/lp0", "USB", "Ethernet"};
+    const QStringList three{"/dev/ttyS0", "USB", "Ethernet"};
+    QTest::newRow("0") << 0 << QStringList{"/dev/ttyS0", "/dev/lp0"} << QStringList{"Firmware"}
+                       << "ImageCorvin3" << false << false << 14000
+                       << "Firmware Corvin 3/200|*.32h";
+    QTest::newRow("7") << 7 << all << QStringList{"Firmware", "Bootloader"} << "ImageK4" << true
+                       << true << 30000 << "Firmware K3.400, K4, K6, K8/300, Ostrel K|*.kx";
+    QTest::newRow("10") << 10 << three << QStringList{"Firmware", "Bootloader"} << "ImageR4" << true
+                        << true << 30000 << "Firmware R4|*.r4";
+    QTest::newRow("13") << 13 << all << QStringList{"Firmware", "PPP"} << "ImageK4plus" << true
+                        << true << 35000
+                        << "Firmware K+, Ostrel+, Ostrel C, Vinta4, ZEB, FEN, GRAU4|*.n2";
+    QTest::newRow("22") << 22 << three << QStringList{"Firmware", "PPP"} << "ImageIDRA" << true
+                        << false << 50000 << "Firmware IDRA1, IDRA4|*.tfw";
+    const QString tfw =
+        QStringLiteral("Firmware PELVO, VINTA 4S, IDRA2, IDRA5, OSTREL Q, ZEB Q|*.tfw");
+    QTest::newRow("23") << 23 << three << QStringList{"Firmware"} << "ImagePelvo" << true << false
+                        << 40000 << tfw;
+    QTest::newRow("26") << 26 << QStringList{"Ethernet"} << QStringList{"Firmware"} << "ImageMERV"
+                        << true << false << 50000 << "Firmware MERV|*.gz";
+    QTest::newRow("27") << 27 << three << QStringList{"Firmware"} << "ImageOstrelQ" << true << false
+                        << 40000 << tfw;
+    QTest::newRow("29") << 29 << three << QStringList{"Firmware"} << "ImageDULMA2" << true << false
+                        << 40000 << tfw;
+}
+
+void TestMainWindow::modelRules()
+{
+    QFETCH(int, model);
+    QFETCH(QStringList, ports);
+    QFETCH(QStringList, kinds);
+    QFETCH(QString, picture);
+    QFETCH(bool, ipAddressShown);
+    QFETCH(bool, ipPortShown);
+    QFETCH(int, waitMs);
+    QFETCH(QString, filter);
+
+    auto form = newForm();
+    selectModel(*form, 1); // a change from elsewhere
+    selectModel(*form, model);
+    QCOMPARE(portCaptions(*form), ports);
+    QCOMPARE(kindCaptions(*form), kinds);
+    QCOMPARE(form->updateKindIndex(), 0);
+    QCOMPARE(visiblePicture(*form), picture);
+    auto *ip = child<QLineEdit>(form.get(), "JvIPAddress");
+    QCOMPARE(ip->isVisibleTo(form.get()), ipAddressShown);
+    QCOMPARE(child<QLineEdit>(form.get(), "cxMaskEditIPPort")->isVisibleTo(form.get()),
+             ipPortShown);
+    QCOMPARE(child<QLabel>(form.get(), "cxLabelIPPort")->isVisibleTo(form.get()), ipPortShown);
+    QCOMPARE(form->progressDlg()->updateWaitTime(), waitMs);
+    QCOMPARE(form->fileFilter(), filter);
+    QCOMPARE(child<FileNameEdit>(form.get(), "JvFilenameEdit")->tag(),
+             Catalogue::filterSlot(model, 0));
+    QCOMPARE(child<QLabel>(form.get(), "lBrowseNewFile")->text(),
+             QStringLiteral("Browse for the file containing new Firmware:"));
+
+    // The first entry is selected: Configure beside it for serial, none for Ethernet-only.
+    QCOMPARE(form->portIndex(), 0);
+    auto *configure = child<QPushButton>(form.get(), "cxButtonPort");
+    QCOMPARE(configure->isVisibleTo(form.get()), model != 26);
+    if (model != 26) {
+        const auto *first = child<QRadioButton>(form.get(), "cxRadioGroupPort_0");
+        QCOMPARE(configure->geometry().center().y(), first->geometry().center().y());
+        QVERIFY(!ip->isEnabled());
+    } else {
+        QVERIFY(ip->isEnabled());
+    }
+    if (ipAddressShown) {
+        // The address field sits beside the Ethernet entry.
+        const auto *ethernet = child<QRadioButton>(
+            form.get(), qPrintable(QStringLiteral("cxRadioGroupPort_%1").arg(ports.size() - 1)));
+        QCOMPARE(ip->geometry().center().y(), ethernet->geometry().center().y());
+        QVERIFY(ip->geometry().left() > ethernet->geometry().right() - 2);
+    }
+}
+
+void TestMainWindow::switchingWithRememberedPort()
+{
+    auto form = newForm();
+    auto *ip = child<QLineEdit>(form.get(), "JvIPAddress");
+
+    // Model 7 with USB (third entry) to model 23: the third entry there is Ethernet.
+    selectModel(*form, 7);
+    form->selectPort(2);
+    selectModel(*form, 23);
+    QCOMPARE(form->portIndex(), 2);
+    QCOMPARE(portCaptions(*form).at(2), QStringLiteral("Ethernet"));
+    QVERIFY(ip->isVisibleTo(form.get()));
+    QVERIFY(ip->isEnabled());
+    QVERIFY(!child<QPushButton>(form.get(), "cxButtonPort")->isVisibleTo(form.get()));
+
+    // Ethernet (fourth) to model 0: the last of its two entries.
+    selectModel(*form, 13);
+    form->selectPort(3);
+    selectModel(*form, 0);
+    QCOMPARE(form->portIndex(), 1);
+    QCOMPARE(portCaptions(*form).at(1), QStringLiteral("/dev/lp0"));
+    auto *configure = child<QPushButton>(form.get(), "cxButtonPort");
+    QVERIFY(configure->isVisibleTo(form.get()));
+    QCOMPARE(configure->geometry().center().y(),
+             child<QRadioButton>(form.get(), "cxRadioGroupPort_1")->geometry().center().y());
+
+    // Model 10 keeps what it can: from the fourth entry nothing is selected, and Update says so.
+    selectModel(*form, 13);
+    form->selectPort(3);
+    selectModel(*form, 10);
+    QCOMPARE(form->portIndex(), -1);
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(writeFile("fw.r4", 10));
+    form->cxButtonUpdateClick();
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).kind, Kind::Error);
+    QVERIFY(!form->sendThread()->IsSending());
+
+    // Model 10 with Ethernet: the IP port is shown and enabled, no password box.
+    form->selectPort(2);
+    QVERIFY(child<QLineEdit>(form.get(), "cxMaskEditIPPort")->isEnabled());
+    QVERIFY(!child<QCheckBox>(form.get(), "cxCheckBoxDefaultPassword")->isVisibleTo(form.get()));
+}
+
+void TestMainWindow::passwordBoxFollowsEthernet()
+{
+    auto form = newForm();
+    auto *box = child<QCheckBox>(form.get(), "cxCheckBoxDefaultPassword");
+    selectModel(*form, 22);
+    form->selectPort(1); // USB
+    QVERIFY(!box->isVisibleTo(form.get()));
+    form->selectPort(2); // Ethernet
+    QVERIFY(box->isVisibleTo(form.get()));
+    form->selectPort(0);
+    QVERIFY(!box->isVisibleTo(form.get()));
+
+    // Model 26: one Ethernet entry, the box always, and a click changes nothing.
+    selectModel(*form, 26);
+    QVERIFY(box->isVisibleTo(form.get()));
+    child<QRadioButton>(form.get(), "cxRadioGroupPort_0")->click();
+    QVERIFY(box->isVisibleTo(form.get()));
+    QVERIFY(child<QLineEdit>(form.get(), "JvIPAddress")->isEnabled());
+    QVERIFY(!child<QPushButton>(form.get(), "cxButtonPort")->isVisibleTo(form.get()));
+}
+
+void TestMainWindow::pppKindOfModel15()
+{
+    auto form = newForm();
+    selectModel(*form, 15);
+    child<QRadioButton>(form.get(), "cxRadioGroupUpdateKind_1")->click();
+    QCOMPARE(form->updateKindIndex(), 1);
+    QCOMPARE(child<QLabel>(form.get(), "lBrowseNewFile")->text(),
+             QStringLiteral("Browse for the file containing new PPP:"));
+    QCOMPARE(form->fileFilter(),
+             QStringLiteral("PPP K+, Ostrel+, Ostrel C, Vinta4, ZEB, FEN, GRAU4|*.ppp"));
+    QCOMPARE(form->progressDlg()->updateWaitTime(), 2000);
+    // A model change returns to Firmware.
+    selectModel(*form, 16);
+    QCOMPARE(form->updateKindIndex(), 0);
+    QCOMPARE(form->progressDlg()->updateWaitTime(), 35000);
+}
+
+void TestMainWindow::fileDialogRemembersFile()
+{
+    const QString chosen = writeFile("fw.k3", 10);
+    QString filterSeen;
+    FileNameEdit::setDialogRunner(
+        [&](QWidget *, const QString &, const QString &filter, const QString &) {
+            filterSeen = filter;
+            return chosen;
+        });
+    auto form = newForm();
+    selectModel(*form, 6);
+    child<QToolButton>(form.get(), "BrowseButton")->click();
+    FileNameEdit::setDialogRunner(
+        [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
+
+    QCOMPARE(filterSeen, QStringLiteral("Firmware K3 (*.k3)"));
+    QCOMPARE(child<FileNameEdit>(form.get(), "JvFilenameEdit")->fileName(), chosen);
+    QVERIFY(child<QPushButton>(form.get(), "cxButtonUpdate")->isEnabled());
+    IniFile ini(SettingsPath::fileName());
+    QVERIFY(ini.load());
+    QCOMPARE(ini.readString(QStringLiteral("Firmware"), QStringLiteral("K3")), chosen);
+
+    // Back on model 6 later, the remembered file comes back.
+    selectModel(*form, 7);
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(QString());
+    selectModel(*form, 6);
+    QCOMPARE(child<FileNameEdit>(form.get(), "JvFilenameEdit")->fileName(), chosen);
+}
+
+void TestMainWindow::settingsRoundTrip()
+{
+    const QString file = writeFile("fw.ppp", 10);
+    {
+        auto form = newForm();
+        selectModel(*form, 13);
+        form->selectPort(3);
+        child<QRadioButton>(form.get(), "cxRadioGroupUpdateKind_1")->click();
+        child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("10.1.2.3"));
+        child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QStringLiteral("9101"));
+        child<QCheckBox>(form.get(), "cxCheckBoxDefaultPassword")->setChecked(false);
+        child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+        child<QAction>(form.get(), "Native1")->trigger();
+        QVERIFY(form->close());
+    }
+    IniFile ini(SettingsPath::fileName());
+    QVERIFY(ini.load());
+    QCOMPARE(ini.readString("FMainForm", "JvIPAddress_Address"), QStringLiteral("167838211"));
+    QCOMPARE(ini.readString("FMainForm", "Native1_Checked"), QStringLiteral("TRUE"));
+    QVERIFY(ini.contains("Global", "AppLanguage"));
+
+    AppStyle::apply(AppStyle::Office11);
+    auto form = newForm();
+    QCOMPARE(form->modelIndex(), 13);
+    QCOMPARE(form->updateKindIndex(), 1); // re-selected after the model change
+    QCOMPARE(form->portIndex(), 3);
+    QCOMPARE(child<QLineEdit>(form.get(), "JvIPAddress")->text(), QStringLiteral("10.1.2.3"));
+    QCOMPARE(child<QLineEdit>(form.get(), "cxMaskEditIPPort")->text(), QStringLiteral("9101"));
+    QVERIFY(!child<QCheckBox>(form.get(), "cxCheckBoxDefaultPassword")->isChecked());
+    QCOMPARE(child<FileNameEdit>(form.get(), "JvFilenameEdit")->fileName(), file);
+    QVERIFY(child<QAction>(form.get(), "Native1")->isChecked());
+    QVERIFY(!child<QAction>(form.get(), "Office111")->isChecked());
+    QCOMPARE(AppStyle::current(), AppStyle::Native);
+    QCOMPARE(form->progressDlg()->updateWaitTime(), 2000);
+    QVERIFY(child<QLineEdit>(form.get(), "JvIPAddress")->isEnabled());
+}
+
+void TestMainWindow::unwritableSettingsFolder()
+{
+    // A configuration folder that cannot exist (below a file): a box, and the program goes on.
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const QString blocker = writeFile("not-a-folder", 1);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QStringLiteral("/config")));
+    auto form = newForm();
+    qputenv("XDG_CONFIG_HOME", saved);
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).kind, Kind::Error);
+    QVERIFY(records.at(0).text.startsWith(QStringLiteral("Unable to create the path:\r\n")));
+    QVERIFY(records.at(0).text.endsWith(QStringLiteral("\r\nto store the ini file.")));
+    selectModel(*form, 13);
+    QVERIFY(form->close());
+}
+
+void TestMainWindow::debugSwitch_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("debug");
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("/debug") << QStringList{"/debug"} << true;
+    QTest::newRow("capitals") << QStringList{"/DEBUG"} << false;
+    QTest::newRow("--debug") << QStringList{"other", "--debug"} << true;
+}
+
+void TestMainWindow::debugSwitch()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, debug);
+    auto form = newForm(arguments);
+    QCOMPARE(form->DebugMode(), debug);
+    QCOMPARE(form->windowTitle(), debug ? QStringLiteral("Quorvane  ***** DEBUG MODE *****")
+                                        : QStringLiteral("Quorvane"));
+}
+
+void TestMainWindow::styleMenu()
+{
+    auto form = newForm();
+    const QStringList names{"Flat1", "Standard1", "Ultraflat1", "Office111", "Native1"};
+    const QList<AppStyle::Look> looks{AppStyle::Flat, AppStyle::Standard, AppStyle::UltraFlat,
+                                      AppStyle::Office11, AppStyle::Native};
+    QSet<QString> appearances;
+    for (int i = 0; i < names.size(); ++i) {
+        child<QAction>(form.get(), qPrintable(names.at(i)))->trigger();
+        for (int j = 0; j < names.size(); ++j)
+            QCOMPARE(child<QAction>(form.get(), qPrintable(names.at(j)))->isChecked(), i == j);
+        QCOMPARE(AppStyle::current(), looks.at(i));
+        appearances.insert(QApplication::style()->name() +
+                           QApplication::palette().window().color().name() + qApp->styleSheet());
+    }
+    QCOMPARE(appearances.size(), 5); // five distinct looks
+    AppStyle::apply(AppStyle::Office11);
+}
+
+void TestMainWindow::refusalsBeforeSending_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << 13 << 3 << "@absent.n2"
+                             << "File not found @absent.n2";
+    QTest::newRow("wrong extension")
+        << 13 << 3 << "@fw.bin"
+        << "The file fw.bin is not a valid firmware file for this printer !";
+    QTest::newRow("serial not built yet") << 13 << 0 << "@fw.n2"
+                                          << "not available yet";
+    QTest::newRow("ftp not built yet") << 26 << 0 << "@fw.gz"
+                                       << "not available yet";
+}
+
+void TestMainWindow::refusalsBeforeSending()
+{
+    QFETCH(int, model);
+    QFETCH(int, port);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    writeFile("fw.bin", 1);
+    writeFile("fw.n2", 1);
+    writeFile("fw.gz", 1);
+    file.replace('@', FDir.path() + '/');
+    message.replace('@', FDir.path() + '/');
+
+    auto form = newForm();
+    selectModel(*form, model);
+    form->selectPort(port);
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).kind, Kind::Error);
+    QVERIFY2(records.at(0).text.contains(message), qPrintable(records.at(0).text));
+    QVERIFY(!form->sendThread()->IsSending());
+    QVERIFY(!form->progressDlg()->isVisible());
+    QVERIFY(!BusyCursor::isSet());
+}
+
+void TestMainWindow::fullFirmwareUpdateOverTcp()
+{
+    PrinterEmulator printer;
+    writeSettings("[Global]\nEsctTimeOut=50\n");
+    const QString file = writeFile("fw.n2", 300 * 1024);
+    auto form = newForm();
+    selectModel(*form, 13);
+    form->selectPort(3);
+    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QString::number(printer.port()));
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    form->progressDlg()->setUpdateWaitTime(2000); // a short install wait
+
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    TFProgressDlg *dlg = form->progressDlg();
+    QVERIFY(dlg->isVisible());
+    QVERIFY(dlg->isModal());
+    QVERIFY(BusyCursor::isSet());
+    auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).kind, Kind::Confirmation);
+    QVERIFY(records.at(0).text.contains(QStringLiteral("printer displays 'Ready'")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        dlg->statusText(), QStringLiteral("File transfer finished. Waiting to update..."), 10000);
+    QVERIFY(!dlg->cxButton1->isEnabled());
+    QCOMPARE(dlg->cxProgressBar1->maximum(), 2.0 * 300 * 1024);
+    QCOMPARE(dlg->cxProgressBar1->overloadValue(), 300.0 * 1024);
+    QVERIFY(dlg->TimerStepProgressBar.isActive());
+    QVERIFY(child<QLabel>(dlg, "SecondsLeft")->text().contains(QLatin1String("left")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 6000);
+    records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).kind, Kind::Information);
+    QCOMPARE(records.at(0).text, UpdateDone);
+    QVERIFY(!BusyCursor::isSet());
+    QVERIFY(dlg->statusText().isEmpty());
+
+    QVERIFY(printer.waitForClosedConnections(2, 5000));
+    const auto connections = printer.connections();
+    QCOMPARE(connections.size(), 2);
+    QCOMPARE(connections.at(0).data, QByteArray("\x1b\x74q17;6914\r\n"));
+    QCOMPARE(connections.at(1).data.size(), 300 * 1024);
+}
+
+void TestMainWindow::cancelDuringTransfer()
+{
+    PrinterEmulator printer;
+    printer.setReading(false);
+    const QString file = writeFile("big.kx", 32 * 1024 * 1024);
+    auto form = newForm();
+    selectModel(*form, 5);
+    form->selectPort(3);
+    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QString::number(printer.port()));
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    form->progressDlg()->setUpdateWaitTime(1000);
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    MessageBox::takeRecords();
+
+    TFProgressDlg *dlg = form->progressDlg();
+    QTRY_VERIFY_WITH_TIMEOUT(dlg->cxProgressBar1->position() > 0, 10000);
+    dlg->cxButton1->click();
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(dlg->Cancel());
+    QVERIFY(!BusyCursor::isSet());
+    QTRY_VERIFY_WITH_TIMEOUT(!form->sendThread()->IsSending(), 5000);
+    QTest::qWait(2500);                           // longer than the wait phase would be
+    QVERIFY(MessageBox::takeRecords().isEmpty()); // no "Update done", and -2 shows nothing
+    QVERIFY(!dlg->TimerStepProgressBar.isActive());
+}
+
+void TestMainWindow::closeRefusedWhileSending()
+{
+    PrinterEmulator printer;
+    printer.setReading(false);
+    const QString file = writeFile("big.kx", 32 * 1024 * 1024);
+    auto form = newForm();
+    selectModel(*form, 5);
+    form->selectPort(3);
+    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QString::number(printer.port()));
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    MessageBox::takeRecords();
+    QTRY_VERIFY_WITH_TIMEOUT(form->progressDlg()->cxProgressBar1->position() > 0, 10000);
+
+    QVERIFY(!form->close()); // silently refused
+    QVERIFY(form->isVisible());
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    // A second Update while the file goes out is refused as well.
+    form->cxButtonUpdateClick();
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records.at(0).text.startsWith(QStringLiteral("An update is still being sent")));
+
+    form->progressDlg()->cxButton1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->sendThread()->IsSending(), 5000);
+    QVERIFY(form->close());
+}
+
+void TestMainWindow::resultCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("windowStays");
+    QTest::newRow("1 failed") << 1 << "Transfer failed." << false;
+    QTest::newRow("2 cancelled") << 2
+                                 << "Transfer cancelled by user.\r\nPlease cancel task on printer."
+                                 << true;
+    QTest::newRow("3 login refused")
+        << 3 << "Login failed. Please check username and/or password." << false;
+    QTest::newRow("-3 spooler") << -3 << "" << true;
+}
+
+void TestMainWindow::resultCodes()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QFETCH(bool, windowStays);
+    auto form = newForm();
+    TFProgressDlg *dlg = form->progressDlg();
+    TFProgressDlg::ShowProgressDlg(form.get());
+    dlg->setStatusText(QStringLiteral("before"));
+    BusyCursor::set();
+    form->handleResult(code);
+
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(dlg->isVisible(), windowStays);
+    if (text.isEmpty()) {
+        // Codes the window does not act on change nothing.
+        QVERIFY(records.isEmpty());
+        QCOMPARE(dlg->statusText(), QStringLiteral("before"));
+        QVERIFY(BusyCursor::isSet());
+    } else {
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.at(0).kind, Kind::Error);
+        QCOMPARE(records.at(0).text, text);
+        QCOMPARE(dlg->statusText(), text);
+        QVERIFY(!BusyCursor::isSet());
+    }
+    dlg->closeProgress();
+}
+
+void TestMainWindow::emptyFileEndsWithUpdateDone()
+{
+    // Over TCP an empty file reports no bytes, only its end: the wait phase still runs.
+    auto form = newForm();
+    TFProgressDlg *dlg = form->progressDlg();
+    dlg->setUpdateWaitTime(1000);
+    dlg->setCancel(false);
+    TFProgressDlg::ShowProgressDlg(form.get());
+    form->handleResult(0);
+    QCOMPARE(dlg->cxProgressBar1->maximum(), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 3000);
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).text, UpdateDone);
+
+    // After a cancel, the last report starts nothing.
+    TFProgressDlg::ShowProgressDlg(form.get());
+    dlg->cxButton1->click();
+    form->handleProgress(100, 100);
+    QVERIFY(!dlg->TimerStepProgressBar.isActive());
+}
+
+void TestMainWindow::secondKindRunsWithoutProgressWindow()
+{
+    PrinterEmulator printer;
+    const QString file = writeFile("fw.ppp", 5000);
+    auto form = newForm();
+    selectModel(*form, 13);
+    form->selectPort(3);
+    child<QRadioButton>(form.get(), "cxRadioGroupUpdateKind_1")->click();
+    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QString::number(printer.port()));
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records.at(0).text.startsWith(QStringLiteral("Prepare the printer to send your PPP")));
+    QVERIFY(!form->progressDlg()->isVisible());
+    QVERIFY(!BusyCursor::isSet());
+    QTRY_COMPARE_WITH_TIMEOUT(MessageBox::records().size(), 1, 6000);
+    records = MessageBox::takeRecords();
+    QCOMPARE(records.at(0).text, UpdateDone);
+    QVERIFY(printer.waitForClosedConnections(1, 5000));
+    QCOMPARE(printer.connections().size(), 1); // no update-mode command for PPP
+}
+
+void TestMainWindow::twoPhaseBarColours()
+{
+    TwoPhaseProgressBar bar;
+    bar.resize(206, 24);
+    bar.setMaximum(200);
+    bar.setOverloadValue(100);
+    bar.setPosition(150);
+    const QImage image = bar.grab().toImage();
+    const QColor start = image.pixelColor(5, 12);      // beginning of the normal fill
+    const QColor overload = image.pixelColor(120, 12); // just past the overload value
+    const QColor empty = image.pixelColor(190, 12);    // beyond the position
+    QVERIFY2(start.red() > 240 && start.green() > 240 && start.blue() < 150,
+             qPrintable(start.name()));
+    QVERIFY2(overload.red() > 240 && overload.green() < 130 && overload.blue() < 40,
+             qPrintable(overload.name()));
+    QCOMPARE(empty, bar.palette().base().color());
+}
+
+void TestMainWindow::keyboard()
+{
+    auto form = newForm();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    selectModel(*form, 13);
+    form->selectPort(3);
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(QStringLiteral("x.n2"));
+
+    // Tab reaches every control that can be used.
+    auto *combo = child<QComboBox>(form.get(), "cxComboBoxPrinterModel");
+    combo->setFocus();
+    QSet<QString> reached;
+    for (int i = 0; i < 20; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        reached.insert(focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    for (const char *name : {"cxComboBoxPrinterModel", "cxRadioGroupPort_3", "JvIPAddress",
+                             "cxMaskEditIPPort", "cxRadioGroupUpdateKind_0", "FileNameText",
+                             "BrowseButton", "cxButtonUpdate", "cxButtonClose"})
+        QVERIFY2(reached.contains(QString::fromLatin1(name)),
+                 qPrintable(QStringList(reached.values()).join(QLatin1Char(' '))));
+
+    // The mnemonics: Alt+U and Alt+C on the buttons, Alt+F4 on Exit.
+    QCOMPARE(child<QPushButton>(form.get(), "cxButtonUpdate")->shortcut(),
+             QKeySequence(QStringLiteral("Alt+U")));
+    QCOMPARE(child<QPushButton>(form.get(), "cxButtonClose")->shortcut(),
+             QKeySequence(QStringLiteral("Alt+C")));
+    QCOMPARE(child<QAction>(form.get(), "Exit1")->shortcut(),
+             QKeySequence(QStringLiteral("Alt+F4")));
+    // Enter on the main window is Update (the default button): the missing file is reported.
+    child<QPushButton>(form.get(), "cxButtonUpdate")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records.at(0).text.startsWith(QStringLiteral("File not found")));
+
+    // Enter on the progress window does not cancel.
+    TFProgressDlg *dlg = form->progressDlg();
+    TFProgressDlg::ShowProgressDlg(form.get());
+    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    QTest::keyClick(dlg, Qt::Key_Return);
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    QVERIFY(dlg->isVisible());
+    QVERIFY(!dlg->Cancel());
+    dlg->closeProgress();
+
+    // Space on the focused Close button closes the window.
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *close = child<QPushButton>(form.get(), "cxButtonClose");
+    close->setFocus();
+    QTest::keyClick(close, Qt::Key_Space);
+    QTRY_VERIFY(!form->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
