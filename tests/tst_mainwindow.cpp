@@ -11,6 +11,7 @@
 #include "mainwindow/tfmainform.h"
 #include "settings/settingspath.h"
 #include "transfer/sendthread.h"
+#include "translation/language.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,6 +97,7 @@ private slots:
     void fileDialogRemembersFile();
     void settingsRoundTrip();
     void unwritableSettingsFolder();
+    void languageWrittenAtClose();
     void debugSwitch_data();
     void debugSwitch();
     void styleMenu();
@@ -449,6 +451,32 @@ void TestMainWindow::unwritableSettingsFolder()
     QVERIFY(form->close());
 }
 
+void TestMainWindow::languageWrittenAtClose()
+{
+    // Without a stored language, the system's is used and written at close.
+    const QByteArray saved = qgetenv("LANG");
+    qputenv("LANG", "de_DE.UTF-8");
+    Language::setCurrentLanguage(QString());
+    {
+        auto form = newForm();
+        QCOMPARE(Language::currentLanguage(), QStringLiteral("de_DE"));
+        QVERIFY(form->close());
+    }
+    qputenv("LANG", saved);
+    IniFile ini(SettingsPath::fileName());
+    QVERIFY(ini.load());
+    QCOMPARE(ini.readString("Global", "AppLanguage"), QStringLiteral("de_DE"));
+
+    // A stored language is kept as it is, even without a catalogue for it.
+    Language::setCurrentLanguage(QString());
+    writeSettings("[Global]\nAppLanguage=xx_YY\n");
+    auto form = newForm();
+    QCOMPARE(Language::currentLanguage(), QStringLiteral("xx_YY"));
+    QVERIFY(form->close());
+    QVERIFY(ini.load());
+    QCOMPARE(ini.readString("Global", "AppLanguage"), QStringLiteral("xx_YY"));
+}
+
 void TestMainWindow::debugSwitch_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -690,6 +718,17 @@ void TestMainWindow::emptyFileEndsWithUpdateDone()
     const auto records = MessageBox::takeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.at(0).text, UpdateDone);
+
+    // Over USB the wait phase starts 8 seconds after the last report, not at once.
+    selectModel(*form, 13);
+    form->selectPort(2);
+    TFProgressDlg::ShowProgressDlg(form.get());
+    form->handleProgress(100, 100);
+    QTest::qWait(1500);
+    QVERIFY(!dlg->TimerStepProgressBar.isActive());
+    QVERIFY(dlg->isVisible());
+    dlg->cxButton1->click(); // a cancel during the delay: the wait phase never starts
+    QVERIFY(MessageBox::takeRecords().isEmpty());
 
     // After a cancel, the last report starts nothing.
     TFProgressDlg::ShowProgressDlg(form.get());

@@ -50,7 +50,7 @@ TFProgressDlg::TFProgressDlg(QWidget *parent)
 
     cxProgressBar1 = new TwoPhaseProgressBar(this);
     cxProgressBar1->setObjectName(QStringLiteral("cxProgressBar1"));
-    cxProgressBar1->setMinimumSize(360, 24);
+    cxProgressBar1->setMinimumSize(420, 24);
 
     cxButton1 = new QPushButton(this);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
@@ -64,6 +64,9 @@ TFProgressDlg::TFProgressDlg(QWidget *parent)
     StatusBar->setSizeGripEnabled(false);
     FStatusLabel = new QLabel(StatusBar);
     FStatusLabel->setObjectName(QStringLiteral("StatusText"));
+    // Long state texts wrap instead of pushing the seconds left out of sight.
+    FStatusLabel->setWordWrap(true);
+    FStatusLabel->setMinimumWidth(1);
     FSecondsLeft = new QLabel(StatusBar);
     FSecondsLeft->setObjectName(QStringLiteral("SecondsLeft"));
     StatusBar->addWidget(FStatusLabel, 1);
@@ -160,7 +163,7 @@ void TFProgressDlg::updateSecondsLeft()
     }
     const double left = cxProgressBar1->maximum() - cxProgressBar1->position();
     const int seconds = int(std::ceil(left / StepValue - 1e-9));
-    FSecondsLeft->setText(tr("%n second(s) left", nullptr, seconds));
+    FSecondsLeft->setText(seconds == 1 ? tr("1 second left") : tr("%1 seconds left").arg(seconds));
 }
 
 void TFProgressDlg::cxButton1Click()

@@ -60,6 +60,10 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     FIniFileName = JvAppIniFileStorage1GetFileName();
     FIni.setFileName(FIniFileName);
     FIni.load();
+    // The program entry chooses the language before any window exists; a window made without
+    // it (embedded, or in a test) makes the same choice here.
+    if (Language::currentLanguage().isEmpty())
+        Language::setCurrentLanguage(Language::startupLanguage(FIniFileName));
 
     createControls();
     createMenus();
