@@ -1,6 +1,7 @@
 // quorvane-cli as a script runs it: a real process, a real listener on loopback.
 
 #include "fixtures/printeremulator.h"
+#include "testfiles.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -47,11 +48,7 @@ void TestCli::initTestCase()
 
 QString TestCli::writeFile(const QString &name, const QByteArray &bytes)
 {
-    const QString path = FDir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return writeTestFile(FDir.filePath(name), bytes);
 }
 
 QProcess *TestCli::start(const QStringList &arguments)

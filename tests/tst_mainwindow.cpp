@@ -10,6 +10,7 @@
 #include "mainwindow/filenameedit.h"
 #include "mainwindow/tfmainform.h"
 #include "settings/settingspath.h"
+#include "testfiles.h"
 #include "transfer/sendthread.h"
 #include "translation/language.h"
 
@@ -118,6 +119,9 @@ private:
     QString writeFile(const QString &name, qint64 size);
     void writeSettings(const QByteArray &text);
     void selectModel(TFMainForm &form, int model);
+    // A window set up for an update of the model over raw TCP to the emulator.
+    std::unique_ptr<TFMainForm> formForTcpUpdate(int model, const PrinterEmulator &printer,
+                                                 const QString &file, int kind = 0);
 
     QTemporaryDir FDir;
 };
@@ -153,11 +157,7 @@ std::unique_ptr<TFMainForm> TestMainWindow::newForm(const QStringList &arguments
 
 QString TestMainWindow::writeFile(const QString &name, qint64 size)
 {
-    const QString path = FDir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'F')) != size)
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return writeTestFile(FDir.filePath(name), QByteArray(size, 'F'));
 }
 
 void TestMainWindow::writeSettings(const QByteArray &text)
@@ -171,6 +171,20 @@ void TestMainWindow::writeSettings(const QByteArray &text)
 void TestMainWindow::selectModel(TFMainForm &form, int model)
 {
     child<QComboBox>(&form, "cxComboBoxPrinterModel")->setCurrentIndex(model);
+}
+
+std::unique_ptr<TFMainForm> TestMainWindow::formForTcpUpdate(int model,
+                                                             const PrinterEmulator &printer,
+                                                             const QString &file, int kind)
+{
+    auto form = newForm();
+    selectModel(*form, model);
+    form->selectPort(3);
+    form->selectUpdateKind(kind);
+    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QString::number(printer.port()));
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    return form;
 }
 
 void TestMainWindow::defaultsWithoutSettingsFile()
@@ -564,12 +578,7 @@ void TestMainWindow::fullFirmwareUpdateOverTcp()
     PrinterEmulator printer;
     writeSettings("[Global]\nEsctTimeOut=50\n");
     const QString file = writeFile("fw.n2", 300 * 1024);
-    auto form = newForm();
-    selectModel(*form, 13);
-    form->selectPort(3);
-    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
-    child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QString::number(printer.port()));
-    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    auto form = formForTcpUpdate(13, printer, file);
     form->progressDlg()->setUpdateWaitTime(2000); // a short install wait
 
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
@@ -610,12 +619,7 @@ void TestMainWindow::cancelDuringTransfer()
     PrinterEmulator printer;
     printer.setReading(false);
     const QString file = writeFile("big.kx", 32 * 1024 * 1024);
-    auto form = newForm();
-    selectModel(*form, 5);
-    form->selectPort(3);
-    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
-    child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QString::number(printer.port()));
-    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    auto form = formForTcpUpdate(5, printer, file);
     form->progressDlg()->setUpdateWaitTime(1000);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     MessageBox::takeRecords();
@@ -637,12 +641,7 @@ void TestMainWindow::closeRefusedWhileSending()
     PrinterEmulator printer;
     printer.setReading(false);
     const QString file = writeFile("big.kx", 32 * 1024 * 1024);
-    auto form = newForm();
-    selectModel(*form, 5);
-    form->selectPort(3);
-    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
-    child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QString::number(printer.port()));
-    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    auto form = formForTcpUpdate(5, printer, file);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     MessageBox::takeRecords();
     QTRY_VERIFY_WITH_TIMEOUT(form->progressDlg()->cxProgressBar1->position() > 0, 10000);
@@ -741,13 +740,7 @@ void TestMainWindow::secondKindRunsWithoutProgressWindow()
 {
     PrinterEmulator printer;
     const QString file = writeFile("fw.ppp", 5000);
-    auto form = newForm();
-    selectModel(*form, 13);
-    form->selectPort(3);
-    child<QRadioButton>(form.get(), "cxRadioGroupUpdateKind_1")->click();
-    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
-    child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QString::number(printer.port()));
-    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    auto form = formForTcpUpdate(13, printer, file, 1);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     auto records = MessageBox::takeRecords();
     QCOMPARE(records.size(), 1);

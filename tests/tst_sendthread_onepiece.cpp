@@ -2,6 +2,7 @@
 // what it is given.
 
 #include "sendrecorder.h"
+#include "testfiles.h"
 #include "transfer/sendthread.h"
 
 #include <QMutex>
@@ -113,11 +114,7 @@ void TestSendThreadOnePiece::cleanup()
 
 QString TestSendThreadOnePiece::writeFile(const QByteArray &bytes)
 {
-    const QString path = FDir->filePath("fw.kx");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the test file");
-    return path;
+    return writeTestFile(FDir->filePath("fw.kx"), bytes);
 }
 
 void TestSendThreadOnePiece::sendAndWait(const QByteArray &command, const QString &fileName)

@@ -2,6 +2,7 @@
 
 #include "fixtures/printeremulator.h"
 #include "sendrecorder.h"
+#include "testfiles.h"
 #include "transfer/sendthread.h"
 
 #include <QElapsedTimer>
@@ -84,11 +85,7 @@ void TestSendThreadTcp::cleanup()
 
 QString TestSendThreadTcp::writeFile(const QString &name, const QByteArray &bytes)
 {
-    const QString path = FDir->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the test file");
-    return path;
+    return writeTestFile(FDir->filePath(name), bytes);
 }
 
 void TestSendThreadTcp::prepare(const QByteArray &command, const QString &fileName, quint16 port,

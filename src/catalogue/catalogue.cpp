@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -253,6 +254,19 @@ QString maskExtension(int slot)
 QString expectedExtension(int model, int kind)
 {
     return kind == KindSecond ? maskExtension(filterSlot(model, kind)) : firmwareExtension(model);
+}
+
+const char *secondKindCaption(int model)
+{
+    switch (facts(model).secondKind) {
+    case SecondKind::Bootloader:
+        return QT_TRANSLATE_NOOP("Quorvane", "Bootloader");
+    case SecondKind::Ppp:
+        return QT_TRANSLATE_NOOP("Quorvane", "PPP");
+    case SecondKind::None:
+        break;
+    }
+    return nullptr;
 }
 
 int updateKindCount(int model)

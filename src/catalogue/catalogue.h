@@ -100,6 +100,8 @@ QString fileFilter(int slot);
 QString maskExtension(int slot);
 // The extension a file of the given model and kind must have.
 QString expectedExtension(int model, int kind);
+// The English caption of a model's second update kind ("Bootloader" or "PPP"), or nullptr.
+const char *secondKindCaption(int model);
 // Number of update kinds a model offers (1 or 2).
 int updateKindCount(int model);
 // Update wait time in milliseconds for a model and an update kind index.

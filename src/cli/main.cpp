@@ -12,15 +12,9 @@ namespace {
 
 QString kindsText(int model)
 {
-    switch (Catalogue::facts(model).secondKind) {
-    case Catalogue::SecondKind::Bootloader:
-        return QStringLiteral("Firmware,Bootloader");
-    case Catalogue::SecondKind::Ppp:
-        return QStringLiteral("Firmware,PPP");
-    case Catalogue::SecondKind::None:
-        break;
-    }
-    return QStringLiteral("Firmware");
+    const char *second = Catalogue::secondKindCaption(model);
+    return second ? QStringLiteral("Firmware,") + QLatin1String(second)
+                  : QStringLiteral("Firmware");
 }
 
 QString portsText(int model)

@@ -5,6 +5,7 @@
 #include "dialogs/tfprogressdlg.h"
 #include "filenameedit.h"
 #include "tfmainform.h"
+#include "translation/tr.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -65,18 +66,11 @@ void TFMainForm::FillUpdateKinds()
     qDeleteAll(FKindRadios);
     FKindRadios.clear();
     const int model = modelIndex();
-    QStringList captions{tr("Firmware")};
+    // The captions are message ids of the translation: "Firmware", "Bootloader", "PPP".
+    QStringList captions{Texts::tr(QT_TRANSLATE_NOOP("Quorvane", "Firmware"))};
     if (Catalogue::isValidModel(model)) {
-        switch (Catalogue::facts(model).secondKind) {
-        case Catalogue::SecondKind::Bootloader:
-            captions << tr("Bootloader");
-            break;
-        case Catalogue::SecondKind::Ppp:
-            captions << tr("PPP");
-            break;
-        case Catalogue::SecondKind::None:
-            break;
-        }
+        if (const char *second = Catalogue::secondKindCaption(model))
+            captions << Texts::tr(second);
     }
     for (int i = 0; i < captions.size(); ++i) {
         auto *radio = new QRadioButton(captions.at(i), cxRadioGroupUpdateKind);
@@ -260,7 +254,8 @@ void TFMainForm::ApplyUpdateKind()
         lBrowseNewFile->setText(
             QString(label).replace(QLatin1String("%s"), FKindRadios.at(1)->text()));
     } else {
-        lBrowseNewFile->setText(QString(label).replace(QLatin1String("%s"), tr("Firmware")));
+        lBrowseNewFile->setText(
+            QString(label).replace(QLatin1String("%s"), FKindRadios.at(0)->text()));
     }
     ApplyFileFilter();
     if (FRestored) {
