@@ -201,8 +201,22 @@ void TestMainWindow::defaultsWithoutSettingsFile()
     QCOMPARE(AppStyle::current(), AppStyle::Office11);
     QCOMPARE(child<QPushButton>(form.get(), "cxButtonUpdate")->text(), QStringLiteral("&Update"));
     QCOMPARE(child<QLabel>(form.get(), "lPrinterModel")->text(), QStringLiteral("Printer model:"));
-    QCOMPARE(child<QLineEdit>(form.get(), "cxMaskEditIPPort")->toolTip(),
-             QStringLiteral("1 to 65535"));
+    auto *ipPort = child<QLineEdit>(form.get(), "cxMaskEditIPPort");
+    QCOMPARE(ipPort->toolTip(), QStringLiteral("1 to 65535"));
+    // The IP port takes the numbers 0 to 65535 with at most five digits.
+    for (const auto &[text, acceptable] : {std::pair{"9100", true},
+                                           {"65535", true},
+                                           {"00080", true},
+                                           {"0", true},
+                                           {"65536", false},
+                                           {"70000", false},
+                                           {"123456", false},
+                                           {"91a", false}}) {
+        QString input = QString::fromLatin1(text);
+        int position = 0;
+        QCOMPARE(ipPort->validator()->validate(input, position) == QValidator::Acceptable,
+                 acceptable);
+    }
     // The status line: copyright, an empty panel, the version.
     const QList<QLabel *> panels =
         child<QWidget>(form.get(), "StatusBar")->findChildren<QLabel *>();

@@ -379,15 +379,22 @@ void TFMainForm::restoreSettings()
 {
     MainFormSettings stored;
     stored.read(FIni);
+    // The stored place, where the window can be seen on a screen of this computer; else the
+    // middle of the screen.
+    bool placed = false;
     if (stored.position) {
-        // Only where the window can be seen on a screen of this computer.
         const QRect frame(*stored.position, size());
         for (const QScreen *screen : QGuiApplication::screens()) {
             if (screen->availableGeometry().intersects(frame)) {
                 move(*stored.position);
+                placed = true;
                 break;
             }
         }
+    }
+    if (!placed) {
+        if (const QScreen *screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
     }
     if (Catalogue::isValidModel(stored.cxComboBoxPrinterModel_ItemIndex))
         cxComboBoxPrinterModel->setCurrentIndex(stored.cxComboBoxPrinterModel_ItemIndex);
