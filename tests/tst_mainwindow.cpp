@@ -550,15 +550,20 @@ void TestMainWindow::refusalsBeforeSending_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("address");
+    const QString ip = QStringLiteral("127.0.0.1");
     QTest::newRow("missing") << 13 << 3 << "@absent.n2"
-                             << "File not found @absent.n2";
+                             << "File not found @absent.n2" << ip;
     QTest::newRow("wrong extension")
         << 13 << 3 << "@fw.bin"
-        << "The file fw.bin is not a valid firmware file for this printer !";
+        << "The file fw.bin is not a valid firmware file for this printer !" << ip;
     QTest::newRow("serial not built yet") << 13 << 0 << "@fw.n2"
-                                          << "not available yet";
+                                          << "not available yet" << ip;
     QTest::newRow("ftp not built yet") << 26 << 0 << "@fw.gz"
-                                       << "not available yet";
+                                       << "not available yet" << ip;
+    QTest::newRow("address not complete") << 13 << 3 << "@fw.n2"
+                                          << "Please enter the printer's IP address"
+                                          << "192.168.10";
 }
 
 void TestMainWindow::refusalsBeforeSending()
@@ -567,6 +572,7 @@ void TestMainWindow::refusalsBeforeSending()
     QFETCH(int, port);
     QFETCH(QString, file);
     QFETCH(QString, message);
+    QFETCH(QString, address);
     writeFile("fw.bin", 1);
     writeFile("fw.n2", 1);
     writeFile("fw.gz", 1);
@@ -576,6 +582,7 @@ void TestMainWindow::refusalsBeforeSending()
     auto form = newForm();
     selectModel(*form, model);
     form->selectPort(port);
+    child<QLineEdit>(form.get(), "JvIPAddress")->setText(address);
     child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     const auto records = MessageBox::takeRecords();
@@ -834,6 +841,13 @@ void TestMainWindow::keyboard()
     QVERIFY(dlg->isVisible());
     QVERIFY(!dlg->Cancel());
     dlg->closeProgress();
+
+    // Escape leaves the main window open.
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QVERIFY(form->isVisible());
 
     // Space on the focused Close button closes the window.
     QApplication::setActiveWindow(form.get());

@@ -1,6 +1,7 @@
 // The update request shared by the window and the command line.
 
 #include "catalogue/catalogue.h"
+#include "workflow/ipv4address.h"
 #include "workflow/updateworkflow.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@ private slots:
     void prepareTexts_data();
     void prepareTexts();
     void resultTexts();
+    void ipv4Addresses_data();
+    void ipv4Addresses();
 
 private:
     QString touch(const QString &name);
@@ -198,6 +201,36 @@ void TestWorkflow::resultTexts()
     QCOMPARE(Workflow::updateDoneText(),
              QStringLiteral("Update done.\r\nIf your printer is not ready, please press any key "
                             "on printer to reboot it."));
+}
+
+void TestWorkflow::ipv4Addresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("number"); // -1: refused
+    QTest::newRow("default") << "192.168.10.110" << qint64(0xC0A80A6E);
+    QTest::newRow("leading zero is decimal") << "192.168.1.08" << qint64(0xC0A80108);
+    QTest::newRow("spaces around") << " 10.0.0.1 " << qint64(0x0A000001);
+    QTest::newRow("highest") << "255.255.255.255" << qint64(0xFFFFFFFF);
+    QTest::newRow("three parts") << "192.168.10" << qint64(-1);
+    QTest::newRow("one part") << "192" << qint64(-1);
+    QTest::newRow("part above 255") << "192.168.10.256" << qint64(-1);
+    QTest::newRow("empty part") << "192..10.1" << qint64(-1);
+    QTest::newRow("letters") << "printer.local" << qint64(-1);
+    QTest::newRow("hex") << "0x7f.0.0.1" << qint64(-1);
+}
+
+void TestWorkflow::ipv4Addresses()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, number);
+    const auto parsed = ipv4Number(text);
+    if (number < 0) {
+        QVERIFY(!parsed);
+        return;
+    }
+    QVERIFY(parsed);
+    QCOMPARE(qint64(*parsed), number);
+    QCOMPARE(ipv4Number(ipv4Text(*parsed)), parsed);
 }
 
 QTEST_GUILESS_MAIN(TestWorkflow)

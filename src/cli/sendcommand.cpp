@@ -4,10 +4,10 @@
 #include "settings/inifile.h"
 #include "settings/settingspath.h"
 #include "translation/tr.h"
+#include "workflow/ipv4address.h"
 #include "workflow/updateworkflow.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 
 #include <atomic>
 #include <csignal>
@@ -75,6 +75,14 @@ SendCommand::SendCommand(const CommandLine &commandLine, QObject *parent)
     connect(&FThread, &TSendThread::result, this, &SendCommand::onResult, Qt::QueuedConnection);
     connect(&FThread, &TSendThread::requestDone, this, &SendCommand::onRequestDone,
             Qt::QueuedConnection);
+    // A Ctrl+C that ends the thread before it took the request: nothing was sent.
+    connect(
+        &FThread, &QThread::finished, this,
+        [this] {
+            if (!FFinished)
+                finish(ExitCode::Cancelled);
+        },
+        Qt::QueuedConnection);
     FInterruptPoll.setInterval(50);
     connect(&FInterruptPoll, &QTimer::timeout, this, &SendCommand::onInterruptPoll);
     FWaitTimer.setInterval(1000);
@@ -119,9 +127,8 @@ std::optional<int> SendCommand::start()
                        .arg(ethernet ? QStringLiteral("FTP") : portName(FLine.port)));
         return ExitCode::Usage;
     }
-    QHostAddress address;
-    if (!address.setAddress(FLine.portArgument) ||
-        address.protocol() != QAbstractSocket::IPv4Protocol) {
+    const std::optional<quint32> address = ipv4Number(FLine.portArgument);
+    if (!address) {
         printError(QStringLiteral("\"%1\" is not an IPv4 address such as 192.168.10.110.")
                        .arg(FLine.portArgument));
         return ExitCode::Usage;
@@ -146,7 +153,7 @@ std::optional<int> SendCommand::start()
     SendProperties properties = FThread.properties();
     properties.ESCtTimeOut = settings.readInteger(
         QStringLiteral("Global"), QStringLiteral("EsctTimeOut"), DefaultEscTimeOutMs);
-    Workflow::setUpRawTcp(properties, address.toString(), QString::number(ipPort));
+    Workflow::setUpRawTcp(properties, ipv4Text(*address), QString::number(ipPort));
     Workflow::setUpTransfer(properties, FModel, FKind, FLine.file);
     FThread.setProperties(properties);
 
@@ -231,6 +238,9 @@ void SendCommand::onInterruptPoll()
 
 void SendCommand::finish(int exitCode)
 {
+    if (FFinished)
+        return;
+    FFinished = true;
     FInterruptPoll.stop();
     FProgressDraw.stop();
     FProgress.finishLine();

@@ -55,6 +55,7 @@ private:
     int FKind = 0;
     int FLastCode = SendResult::Failed;
     bool FGotResult = false;
+    bool FFinished = false;
     int FWaitTotalSeconds = 0;
     int FWaitElapsedSeconds = 0;
 };

@@ -150,8 +150,9 @@ void TFProgressDlg::TimerStepProgressBarTimer()
     BusyCursor::restore();
     const QString done = Workflow::updateDoneText();
     setStatusText(done);
+    // The box comes up over the window, which goes once the box has been dismissed.
+    MessageBox::information(isVisible() ? this : parentWidget(), done);
     closeProgress();
-    MessageBox::information(parentWidget(), done);
     setStatusText(QString());
 }
 

@@ -9,6 +9,7 @@
 #include "transfer/sendthread.h"
 #include "translation/language.h"
 #include "version.h"
+#include "workflow/ipv4address.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -81,6 +81,8 @@ protected:
     void retranslateUi() override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Escape: a main window stays open (closing goes through close() and its checks).
+    void reject() override {}
 
 private:
     void createControls();

@@ -8,6 +8,7 @@
 #include "settings/mainformsettings.h"
 #include "tfmainform.h"
 #include "transfer/sendthread.h"
+#include "workflow/ipv4address.h"
 #include "workflow/updateworkflow.h"
 
 #include <QLineEdit>

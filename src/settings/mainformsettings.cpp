@@ -1,7 +1,5 @@
 #include "mainformsettings.h"
 
-#include <QHostAddress>
-
 namespace {
 
 const QString Left = QStringLiteral("Placement_Left");
@@ -74,17 +72,4 @@ void MainFormSettings::write(IniFile &ini) const
         ini.writeInteger(s, Top, position->y());
     }
     ini.writeString(s, State, minimized ? QStringLiteral("minimized") : QStringLiteral("normal"));
-}
-
-QString ipv4Text(quint32 address)
-{
-    return QHostAddress(address).toString();
-}
-
-std::optional<quint32> ipv4Number(const QString &text)
-{
-    QHostAddress address;
-    if (!address.setAddress(text.trimmed()) || address.protocol() != QAbstractSocket::IPv4Protocol)
-        return std::nullopt;
-    return address.toIPv4Address();
 }

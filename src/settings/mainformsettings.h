@@ -35,7 +35,3 @@ struct MainFormSettings
     void read(const IniFile &ini);
     void write(IniFile &ini) const;
 };
-
-// The IPv4 address field's stored form: a 32-bit number, first part in the highest byte.
-QString ipv4Text(quint32 address);
-std::optional<quint32> ipv4Number(const QString &text);
