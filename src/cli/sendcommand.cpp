@@ -25,9 +25,7 @@ extern "C" void onInterrupt(int)
 
 void printError(const QString &text)
 {
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    std::fprintf(stderr, "%s\n", qUtf8Printable(plain));
+    std::fprintf(stderr, "%s\n", qUtf8Printable(Texts::forDisplay(text)));
 }
 
 std::optional<int> modelIndex(const QString &text)

@@ -1,5 +1,7 @@
 #include "terminalprogress.h"
 
+#include "translation/tr.h"
+
 #include <unistd.h>
 
 namespace {
@@ -54,9 +56,7 @@ void TerminalProgress::finishLine()
 void TerminalProgress::line(const QString &text)
 {
     finishLine();
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    std::fprintf(FOut, "%s\n", qUtf8Printable(plain));
+    std::fprintf(FOut, "%s\n", qUtf8Printable(Texts::forDisplay(text)));
     std::fflush(FOut);
     FLastLabel.clear();
     FLastTenth = -1;

@@ -1,5 +1,7 @@
 #include "messagebox.h"
 
+#include "translation/tr.h"
+
 #include <QApplication>
 
 namespace MessageBox {
@@ -19,12 +21,6 @@ AnsweringState &answering()
     return state;
 }
 
-QString displayText(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
-}
-
 QMessageBox::StandardButton run(QWidget *parent, Kind kind, const QString &text)
 {
     AnsweringState &state = answering();
@@ -36,7 +32,7 @@ QMessageBox::StandardButton run(QWidget *parent, Kind kind, const QString &text)
         return ok ? QMessageBox::Ok : QMessageBox::Cancel;
     }
     QMessageBox box(kind == Kind::Error ? QMessageBox::Critical : QMessageBox::Information,
-                    QApplication::applicationDisplayName(), displayText(text),
+                    QApplication::applicationDisplayName(), Texts::forDisplay(text),
                     kind == Kind::Confirmation ? QMessageBox::Ok | QMessageBox::Cancel
                                                : QMessageBox::Ok,
                     parent);

@@ -2,6 +2,7 @@
 
 #include "busycursor.h"
 #include "messagebox.h"
+#include "translation/tr.h"
 #include "twophaseprogressbar.h"
 #include "workflow/updateworkflow.h"
 
@@ -103,7 +104,7 @@ void TFProgressDlg::retranslateUi()
 
 void TFProgressDlg::setStatusText(const QString &text)
 {
-    FStatusLabel->setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    FStatusLabel->setText(Texts::forDisplay(text));
     FStatusLabel->setProperty("sourceText", text);
 }
 

@@ -13,6 +13,14 @@ inline QString tr(const char *english)
     return QCoreApplication::translate("Quorvane", english);
 }
 
+// The program's texts write a line break as \r\n (as their message ids do); on screen and on a
+// terminal it is one line break.
+inline QString forDisplay(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
 } // namespace Texts
 
 // Marks a text for extraction without translating it where it stands.
