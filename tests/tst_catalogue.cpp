@@ -129,23 +129,34 @@ void TestCatalogue::modelFacts_data()
     QTest::addColumn<int>("ethernet");
     QTest::addColumn<bool>("command");
     QTest::addColumn<int>("waitMs");
+    QTest::addColumn<QString>("passwords"); // the box: - never, E with Ethernet, A always
+    QTest::addColumn<QString>("selection"); // rebuild: R remembered, U unchanged, F fixed
 
     const int none = int(EthernetMode::None), tcp = int(EthernetMode::RawTcp),
               hidden = int(EthernetMode::RawTcpPortHidden), ftp = int(EthernetMode::Ftp);
     for (int m = 0; m <= 4; ++m)
-        QTest::addRow("%d", m) << m << 1 << "CL" << none << false << 14000;
-    QTest::newRow("5") << 5 << 2 << "CLUE" << tcp << false << 30000;
+        QTest::addRow("%d", m) << m << 1 << "CL" << none << false << 14000 << "-"
+                               << "R";
+    QTest::newRow("5") << 5 << 2 << "CLUE" << tcp << false << 30000 << "-"
+                       << "R";
     for (int m : {6, 7, 8, 9, 11})
-        QTest::addRow("%d", m) << m << 2 << "CLUE" << tcp << true << 30000;
-    QTest::newRow("10") << 10 << 2 << "CUE" << tcp << true << 30000;
+        QTest::addRow("%d", m) << m << 2 << "CLUE" << tcp << true << 30000 << "-"
+                               << "R";
+    QTest::newRow("10") << 10 << 2 << "CUE" << tcp << true << 30000 << "-"
+                        << "U";
     for (int m = 12; m <= 21; ++m)
-        QTest::addRow("%d", m) << m << 2 << "CLUE" << tcp << true << 35000;
-    QTest::newRow("22") << 22 << 2 << "CUE" << ftp << false << 50000;
+        QTest::addRow("%d", m) << m << 2 << "CLUE" << tcp << true << 35000 << "-"
+                               << "R";
+    QTest::newRow("22") << 22 << 2 << "CUE" << ftp << false << 50000 << "E"
+                        << "R";
     for (int m = 23; m <= 25; ++m)
-        QTest::addRow("%d", m) << m << 1 << "CUE" << ftp << false << 40000;
-    QTest::newRow("26") << 26 << 1 << "E" << ftp << false << 50000;
+        QTest::addRow("%d", m) << m << 1 << "CUE" << ftp << false << 40000 << "E"
+                               << "R";
+    QTest::newRow("26") << 26 << 1 << "E" << ftp << false << 50000 << "A"
+                        << "F";
     for (int m = 27; m <= 29; ++m)
-        QTest::addRow("%d", m) << m << 1 << "CUE" << hidden << true << 40000;
+        QTest::addRow("%d", m) << m << 1 << "CUE" << hidden << true << 40000 << "E"
+                               << "R";
 }
 
 void TestCatalogue::modelFacts()
@@ -156,6 +167,8 @@ void TestCatalogue::modelFacts()
     QFETCH(int, ethernet);
     QFETCH(bool, command);
     QFETCH(int, waitMs);
+    QFETCH(QString, passwords);
+    QFETCH(QString, selection);
 
     const ModelFacts &f = facts(model);
     QCOMPARE(updateKindCount(model), kinds);
@@ -173,6 +186,12 @@ void TestCatalogue::modelFacts()
     QCOMPARE(updateWaitMs(model, KindSecond), 2000);
     if (kinds == 2)
         QCOMPARE(f.secondKind, model <= 11 ? SecondKind::Bootloader : SecondKind::Ppp);
+    QCOMPARE(showsPasswordBox(model, false), passwords == u"A");
+    QCOMPARE(showsPasswordBox(model, true), passwords != u"-");
+    const PortSelection expected = selection == u"U"   ? PortSelection::Unchanged
+                                   : selection == u"F" ? PortSelection::Fixed
+                                                       : PortSelection::Remembered;
+    QCOMPARE(f.portSelection, expected);
 }
 
 void TestCatalogue::pictures()

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace Catalogue {
 
@@ -51,9 +52,21 @@ const char *const DisplayNames[ModelCount] = {
 };
 
 ModelFacts row(SecondKind second, const std::vector<PortEntry> &ports, EthernetMode ethernet,
-               bool command, PrepareKind prepare, int waitMs, const char *picture)
+               bool command, PrepareKind prepare, int waitMs, const char *picture,
+               std::pair<int, int> filterSlots, PasswordBox passwords = PasswordBox::Never,
+               PortSelection selection = PortSelection::Remembered)
 {
-    return ModelFacts{second, ports, ethernet, command, prepare, waitMs, picture};
+    return ModelFacts{second,
+                      ports,
+                      ethernet,
+                      command,
+                      prepare,
+                      waitMs,
+                      picture,
+                      filterSlots.first,
+                      filterSlots.second,
+                      passwords,
+                      selection};
 }
 
 const std::vector<ModelFacts> &allFacts()
@@ -62,38 +75,49 @@ const std::vector<ModelFacts> &allFacts()
     constexpr auto None = SecondKind::None, Bootloader = SecondKind::Bootloader,
                    Ppp = SecondKind::Ppp;
     constexpr auto RawTcp = EthernetMode::RawTcp, RawTcpPortHidden = EthernetMode::RawTcpPortHidden,
-                   Ftp = EthernetMode::Ftp;
+                   Ftp = EthernetMode::Ftp, NoEthernet = EthernetMode::None;
+    constexpr auto WithEthernet = PasswordBox::WithEthernet;
+    // Filter slots: firmware, then the second update kind index (a blank slot where there is
+    // no second kind; model 26 uses its firmware slot for both).
     static const std::vector<ModelFacts> table{
-        row(None, SerialParallel, EthernetMode::None, false, FunctionKeys, 14000, "ImageCorvin3"),
-        row(None, SerialParallel, EthernetMode::None, false, FunctionKeys, 14000, "ImageCorvin3"),
-        row(None, SerialParallel, EthernetMode::None, false, FunctionKeys, 14000, "ImageCorvin4"),
-        row(None, SerialParallel, EthernetMode::None, false, FunctionKeys, 14000, "ImageCorvin4"),
-        row(None, SerialParallel, EthernetMode::None, false, FunctionKeys, 14000, "ImageK8_200"),
-        row(Bootloader, AllPorts, RawTcp, false, Ready, 30000, "ImageK3_2"),
-        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK3"),
-        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK4"),
-        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK6"),
-        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK8"),
-        row(Bootloader, SerialUsbEthernet, RawTcp, true, RedLed, 30000, "ImageR4"),
-        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageOstrelK"),
-        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK2plus"),
-        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK4plus"),
-        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK6plus"),
-        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK8plus"),
-        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageOstrelplus"),
-        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageOstrelC"),
-        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageVinta4"),
-        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageZEB"),
-        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageFEN"),
-        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageGRAU4"),
-        row(Ppp, SerialUsbEthernet, Ftp, false, Ready, 50000, "ImageIDRA"),
-        row(None, SerialUsbEthernet, Ftp, false, Ready, 40000, "ImagePelvo"),
-        row(None, SerialUsbEthernet, Ftp, false, Ready, 40000, "ImageVinta4S"),
-        row(None, SerialUsbEthernet, Ftp, false, Ready, 40000, "ImageIDRA2"),
-        row(None, EthernetOnly, Ftp, false, Ready, 50000, "ImageMERV"),
-        row(None, SerialUsbEthernet, RawTcpPortHidden, true, Ready, 40000, "ImageOstrelQ"),
-        row(None, SerialUsbEthernet, RawTcpPortHidden, true, Ready, 40000, "ImageZEBQ"),
-        row(None, SerialUsbEthernet, RawTcpPortHidden, true, Ready, 40000, "ImageDULMA2"),
+        row(None, SerialParallel, NoEthernet, false, FunctionKeys, 14000, "ImageCorvin3", {0, 1}),
+        row(None, SerialParallel, NoEthernet, false, FunctionKeys, 14000, "ImageCorvin3", {2, 3}),
+        row(None, SerialParallel, NoEthernet, false, FunctionKeys, 14000, "ImageCorvin4", {4, 5}),
+        row(None, SerialParallel, NoEthernet, false, FunctionKeys, 14000, "ImageCorvin4", {6, 7}),
+        row(None, SerialParallel, NoEthernet, false, FunctionKeys, 14000, "ImageK8_200", {8, 9}),
+        row(Bootloader, AllPorts, RawTcp, false, Ready, 30000, "ImageK3_2", {12, 13}),
+        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK3", {10, 11}),
+        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK4", {12, 13}),
+        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK6", {12, 13}),
+        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageK8", {12, 13}),
+        row(Bootloader, SerialUsbEthernet, RawTcp, true, RedLed, 30000, "ImageR4", {14, 15},
+            PasswordBox::Never, PortSelection::Unchanged),
+        row(Bootloader, AllPorts, RawTcp, true, Ready, 30000, "ImageOstrelK", {12, 13}),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK2plus", {16, 17}),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK4plus", {16, 17}),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK6plus", {16, 17}),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageK8plus", {16, 17}),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageOstrelplus", {16, 17}),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageOstrelC", {16, 17}),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageVinta4", {16, 17}),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageZEB", {16, 17}),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageFEN", {16, 17}),
+        row(Ppp, AllPorts, RawTcp, true, Ready, 35000, "ImageGRAU4", {16, 17}),
+        row(Ppp, SerialUsbEthernet, Ftp, false, Ready, 50000, "ImageIDRA", {18, 19}, WithEthernet),
+        row(None, SerialUsbEthernet, Ftp, false, Ready, 40000, "ImagePelvo", {20, 21},
+            WithEthernet),
+        row(None, SerialUsbEthernet, Ftp, false, Ready, 40000, "ImageVinta4S", {20, 21},
+            WithEthernet),
+        row(None, SerialUsbEthernet, Ftp, false, Ready, 40000, "ImageIDRA2", {20, 21},
+            WithEthernet),
+        row(None, EthernetOnly, Ftp, false, Ready, 50000, "ImageMERV", {22, 22},
+            PasswordBox::Always, PortSelection::Fixed),
+        row(None, SerialUsbEthernet, RawTcpPortHidden, true, Ready, 40000, "ImageOstrelQ", {20, 21},
+            WithEthernet),
+        row(None, SerialUsbEthernet, RawTcpPortHidden, true, Ready, 40000, "ImageZEBQ", {20, 21},
+            WithEthernet),
+        row(None, SerialUsbEthernet, RawTcpPortHidden, true, Ready, 40000, "ImageDULMA2", {20, 21},
+            WithEthernet),
     };
     return table;
 }
@@ -214,23 +238,8 @@ QString firmwareExtension(int model)
 
 int filterSlot(int model, int kind)
 {
-    requireModel(model);
-    const int k = kind == KindSecond ? 1 : 0;
-    if (model <= 4)
-        return 2 * model + k;
-    if (model == 6)
-        return 10 + k;
-    if (model == 10)
-        return 14 + k;
-    if (model <= 11)
-        return 12 + k; // 5, 7, 8, 9, 11
-    if (model <= 21)
-        return 16 + k;
-    if (model == 22)
-        return 18 + k;
-    if (model == 26)
-        return 22;
-    return 20 + k; // 23 to 25, 27 to 29
+    const ModelFacts &f = facts(model);
+    return kind == KindSecond ? f.secondSlot : f.firmwareSlot;
 }
 
 QString fileFilter(int slot)
@@ -282,6 +291,24 @@ int updateWaitMs(int model, int kind)
 bool sendsUpdateCommand(int model, int kind)
 {
     return kind == KindFirmware && facts(model).sendsCommand;
+}
+
+bool showsPasswordBox(int model, bool ethernetSelected)
+{
+    switch (facts(model).passwordBox) {
+    case PasswordBox::Always:
+        return true;
+    case PasswordBox::WithEthernet:
+        return ethernetSelected;
+    case PasswordBox::Never:
+        break;
+    }
+    return false;
+}
+
+bool updatesOverFtp(int model)
+{
+    return facts(model).ethernet == EthernetMode::Ftp;
 }
 
 bool offersPort(int model, PortEntry port)

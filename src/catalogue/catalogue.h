@@ -56,6 +56,22 @@ enum class PrepareKind
     Ready
 };
 
+// When the "Use default passwords" box is shown for a model.
+enum class PasswordBox
+{
+    Never,
+    WithEthernet, // while the Ethernet entry is selected
+    Always
+};
+
+// What a rebuild of the port list selects, and whether the port entries can be changed.
+enum class PortSelection
+{
+    Remembered, // the position selected before, or the last entry when the list is shorter
+    Unchanged,  // the rebuild leaves the selection alone: beyond the list, none is selected
+    Fixed       // the first and only entry; clicks change nothing
+};
+
 struct ModelFirmwareFile
 {
     const char *catalogueName;
@@ -71,6 +87,10 @@ struct ModelFacts
     PrepareKind prepare;
     int firmwareWaitMs;
     const char *picture; // resource name of the model's picture
+    int firmwareSlot;    // filter slot of the firmware
+    int secondSlot;      // filter slot of the second update kind index
+    PasswordBox passwordBox;
+    PortSelection portSelection;
 };
 
 // One row for each of the models 0 to 28; model 29 has none.
@@ -109,6 +129,10 @@ int updateWaitMs(int model, int kind);
 // Whether a firmware update of the model sends the update-mode command ahead of the file.
 bool sendsUpdateCommand(int model, int kind);
 bool offersPort(int model, PortEntry port);
+// Whether the "Use default passwords" box shows, with or without the Ethernet entry selected.
+bool showsPasswordBox(int model, bool ethernetSelected);
+// Whether the model's Ethernet entry is an upload to the printer's FTP server.
+bool updatesOverFtp(int model);
 
 } // namespace Catalogue
 
