@@ -27,12 +27,17 @@ public:
             },
             Qt::QueuedConnection);
         connect(
-            &thread, &TSendThread::requestDone, this, [this] { ++requestsDone; },
+            &thread, &TSendThread::requestDone, this,
+            [this](const SendReport &report) {
+                reports.append(report);
+                ++requestsDone;
+            },
             Qt::QueuedConnection);
     }
 
     QList<QPair<qint64, qint64>> progress;
     QList<qint64> results;
     QList<qint64> lParams;
+    QList<SendReport> reports;
     int requestsDone = 0;
 };

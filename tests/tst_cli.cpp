@@ -122,7 +122,7 @@ void TestCli::refusedBeforeSending_data()
         << "File not found @absent.n2";
     QTest::newRow("port not offered")
         << (QStringList{"send", "--model", "0", "--file", "@fw.32h"} + eth) << 4
-        << "cannot be updated over the Ethernet port";
+        << "cannot be updated over the port Ethernet";
     QTest::newRow("no second kind")
         << (QStringList{"send", "--model", "23", "--kind", "second", "--file", "@fw.tfw"} + eth)
         << 4 << "has no second update kind";
@@ -142,7 +142,7 @@ void TestCli::refusedBeforeSending_data()
         << "Unknown printer model";
     QTest::newRow("bad address") << QStringList{"send",   "--model",    "13",     "--file",
                                                 "@fw.n2", "--ethernet", "printer"}
-                                 << 64 << "not an IPv4 address";
+                                 << 64 << "is not a valid IP address";
     QTest::newRow("bad ip port") << QStringList{"send",      "--model",   "13",
                                                 "--file",    "@fw.n2",    "--ethernet",
                                                 "127.0.0.1", "--ip-port", "70000"}

@@ -13,6 +13,7 @@
 #include "testfiles.h"
 #include "transfer/sendthread.h"
 #include "translation/language.h"
+#include "workflow/updatesession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,6 +76,22 @@ QString visiblePicture(TFMainForm &form)
     return visible.join(QLatin1Char(','));
 }
 
+TwoPhaseProgressBar *progressBar(TFProgressDlg *dlg)
+{
+    return child<TwoPhaseProgressBar>(dlg, "cxProgressBar1");
+}
+
+QPushButton *cancelButton(TFProgressDlg *dlg)
+{
+    return child<QPushButton>(dlg, "cxButton1");
+}
+
+// Whether the install time of the window's update is being counted.
+bool countingInstallTime(const TFMainForm &form)
+{
+    return form.session() && form.session()->stage() == UpdateSession::Stage::Waiting;
+}
+
 const QString UpdateDone = QStringLiteral(
     "Update done.\r\nIf your printer is not ready, please press any key on printer to reboot it.");
 
@@ -128,7 +145,6 @@ private:
 
 void TestMainWindow::initTestCase()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
     QVERIFY(qEnvironmentVariable("XDG_CONFIG_HOME").contains(QStringLiteral("home")));
     FileNameEdit::setDialogRunner(
         [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
@@ -614,10 +630,10 @@ void TestMainWindow::fullFirmwareUpdateOverTcp()
 
     QTRY_COMPARE_WITH_TIMEOUT(
         dlg->statusText(), QStringLiteral("File transfer finished. Waiting to update..."), 10000);
-    QVERIFY(!dlg->cxButton1->isEnabled());
-    QCOMPARE(dlg->cxProgressBar1->maximum(), 2.0 * 300 * 1024);
-    QCOMPARE(dlg->cxProgressBar1->overloadValue(), 300.0 * 1024);
-    QVERIFY(dlg->TimerStepProgressBar.isActive());
+    QVERIFY(!cancelButton(dlg)->isEnabled());
+    QCOMPARE(progressBar(dlg)->maximum(), 2.0 * 300 * 1024);
+    QCOMPARE(progressBar(dlg)->overloadValue(), 300.0 * 1024);
+    QVERIFY(countingInstallTime(*form));
     QVERIFY(child<QLabel>(dlg, "SecondsLeft")->text().contains(QLatin1String("left")));
 
     QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 6000);
@@ -646,15 +662,15 @@ void TestMainWindow::cancelDuringTransfer()
     MessageBox::takeRecords();
 
     TFProgressDlg *dlg = form->progressDlg();
-    QTRY_VERIFY_WITH_TIMEOUT(dlg->cxProgressBar1->position() > 0, 10000);
-    dlg->cxButton1->click();
+    QTRY_VERIFY_WITH_TIMEOUT(progressBar(dlg)->position() > 0, 10000);
+    cancelButton(dlg)->click();
     QVERIFY(!dlg->isVisible());
     QVERIFY(dlg->Cancel());
     QVERIFY(!BusyCursor::isSet());
     QTRY_VERIFY_WITH_TIMEOUT(!form->sendThread()->IsSending(), 5000);
     QTest::qWait(2500);                           // longer than the wait phase would be
     QVERIFY(MessageBox::takeRecords().isEmpty()); // no "Update done", and -2 shows nothing
-    QVERIFY(!dlg->TimerStepProgressBar.isActive());
+    QVERIFY(!countingInstallTime(*form));
 }
 
 void TestMainWindow::closeRefusedWhileSending()
@@ -665,7 +681,7 @@ void TestMainWindow::closeRefusedWhileSending()
     auto form = formForTcpUpdate(5, printer, file);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     MessageBox::takeRecords();
-    QTRY_VERIFY_WITH_TIMEOUT(form->progressDlg()->cxProgressBar1->position() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(progressBar(form->progressDlg())->position() > 0, 10000);
 
     QVERIFY(!form->close()); // silently refused
     QVERIFY(form->isVisible());
@@ -676,7 +692,7 @@ void TestMainWindow::closeRefusedWhileSending()
     QCOMPARE(records.size(), 1);
     QVERIFY(records.at(0).text.startsWith(QStringLiteral("An update is still being sent")));
 
-    form->progressDlg()->cxButton1->click();
+    cancelButton(form->progressDlg())->click();
     QTRY_VERIFY_WITH_TIMEOUT(!form->sendThread()->IsSending(), 5000);
     QVERIFY(form->close());
 }
@@ -705,7 +721,7 @@ void TestMainWindow::resultCodes()
     TFProgressDlg::ShowProgressDlg(form.get());
     dlg->setStatusText(QStringLiteral("before"));
     BusyCursor::set();
-    form->handleResult(code);
+    form->handleResult(Workflow::outcomeOf(code));
 
     const auto records = MessageBox::takeRecords();
     QCOMPARE(dlg->isVisible(), windowStays);
@@ -726,35 +742,21 @@ void TestMainWindow::resultCodes()
 
 void TestMainWindow::emptyFileEndsWithUpdateDone()
 {
-    // Over TCP an empty file reports no bytes, only its end: the wait phase still runs.
-    auto form = newForm();
+    // An empty file reports no bytes, only its end: the install time is still counted.
+    PrinterEmulator printer;
+    auto form = formForTcpUpdate(5, printer, writeFile("empty.kx", 0));
+    form->progressDlg()->setUpdateWaitTime(1000);
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    QCOMPARE(MessageBox::takeRecords().size(), 1); // the prepare question
     TFProgressDlg *dlg = form->progressDlg();
-    dlg->setUpdateWaitTime(1000);
-    dlg->setCancel(false);
-    TFProgressDlg::ShowProgressDlg(form.get());
-    form->handleResult(0);
-    QCOMPARE(dlg->cxProgressBar1->maximum(), 0.0);
-    QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 3000);
+    QVERIFY(dlg->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 5000);
     const auto records = MessageBox::takeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.at(0).text, UpdateDone);
-
-    // Over USB the wait phase starts 8 seconds after the last report, not at once.
-    selectModel(*form, 13);
-    form->selectPort(2);
-    TFProgressDlg::ShowProgressDlg(form.get());
-    form->handleProgress(100, 100);
-    QTest::qWait(1500);
-    QVERIFY(!dlg->TimerStepProgressBar.isActive());
-    QVERIFY(dlg->isVisible());
-    dlg->cxButton1->click(); // a cancel during the delay: the wait phase never starts
-    QVERIFY(MessageBox::takeRecords().isEmpty());
-
-    // After a cancel, the last report starts nothing.
-    TFProgressDlg::ShowProgressDlg(form.get());
-    dlg->cxButton1->click();
-    form->handleProgress(100, 100);
-    QVERIFY(!dlg->TimerStepProgressBar.isActive());
+    QCOMPARE(progressBar(dlg)->maximum(), 0.0);
+    QVERIFY(printer.waitForClosedConnections(1, 5000));
+    QCOMPARE(printer.connections().at(0).data.size(), 0);
 }
 
 void TestMainWindow::secondKindRunsWithoutProgressWindow()

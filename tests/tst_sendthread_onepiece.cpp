@@ -93,7 +93,7 @@ void TestSendThreadOnePiece::init()
     FDir = new QTemporaryDir;
     FLog = new PortLog;
     FThread = new TSendThread;
-    FThread->setPortWriterFactory([log = FLog](const SendProperties &p) {
+    FThread->setPortWriterFactory([log = FLog](const SendProperties &p, QString *) {
         QMutexLocker lock(&log->mutex);
         ++log->opens;
         if (log->failOpen || p.PortType != u"/dev/ttyTEST")

@@ -7,8 +7,14 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,7 +52,15 @@ private slots:
     void fileOnly_data();
     void fileOnly();
     void cancelInFilePhase();
-    void cancelInCommandPhase();
+    void cancelInThePause();
+    void cancelBeforeTheThreadTakesTheRequest();
+    void cancelAtRandomMoments();
+    void pauseNeverShorter_data();
+    void pauseNeverShorter();
+    void connectTimeOut();
+    void stallTimeOut();
+    void fileChangesDuringSend_data();
+    void fileChangesDuringSend();
     void sendWhileBusyGivesOneMoreRequest();
     void failures_data();
     void failures();
@@ -191,10 +205,10 @@ void TestSendThreadTcp::cancelInFilePhase()
     QCOMPARE(FPrinter->connections().at(1).data, small);
 }
 
-void TestSendThreadTcp::cancelInCommandPhase()
+void TestSendThreadTcp::cancelInThePause()
 {
-    // Cancel during the pause after ESC t: the command connection closes at once, -2 is
-    // reported for it, and the file phase runs as usual.
+    // Cancel during the pause after ESC t: the command connection closes at once, -2 is the
+    // request's one result, and no file phase follows.
     const QByteArray content = patternBytes(5000);
     prepare(UpdateCommand, writeFile("fw.n2", content), FPrinter->port(), 3000);
     FThread->Send();
@@ -205,14 +219,271 @@ void TestSendThreadTcp::cancelInCommandPhase()
     FThread->Cancel();
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
     QVERIFY2(sinceCancel.elapsed() < 2000, "the cancel waited for the pause");
-    QVERIFY(FPrinter->waitForClosedConnections(2, 5000));
+    QVERIFY(FPrinter->waitForClosedConnections(1, 5000));
+    QTest::qWait(300); // no second connection may follow
 
     const auto connections = FPrinter->connections();
-    QCOMPARE(connections.size(), 2);
+    QCOMPARE(connections.size(), 1);
     QCOMPARE(connections.at(0).data, QByteArray("\x1b\x74")); // the command never went out
-    QCOMPARE(connections.at(1).data, content);
+    QCOMPARE(FRecorder->results, QList<qint64>{-2});
+    QVERIFY(FRecorder->progress.isEmpty());
+
+    // The cancel belonged to that request: the next one runs whole.
+    prepare(UpdateCommand, writeFile("fw.n2", content), FPrinter->port(), 50);
+    FThread->Send();
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 2, 10000);
     QCOMPARE(FRecorder->results, (QList<qint64>{-2, 0}));
-    QCOMPARE(FRecorder->progress, expectedProgress(5000));
+}
+
+void TestSendThreadTcp::cancelBeforeTheThreadTakesTheRequest()
+{
+    // Asked for and cancelled before the thread runs: nothing is sent, one cancel is reported.
+    TSendThread thread;
+    SendRecorder recorder(thread);
+    SendProperties p;
+    p.PortType = QStringLiteral("IP");
+    p.IPAddress = QStringLiteral("127.0.0.1");
+    p.IPPort = QString::number(FPrinter->port());
+    p.Command = UpdateCommand;
+    p.FileName = writeFile("fw.n2", patternBytes(1000));
+    thread.setProperties(p);
+    thread.Send();
+    thread.Cancel();
+    QVERIFY(thread.BreakSend());
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.requestsDone, 1, 5000);
+    QCOMPARE(recorder.results, QList<qint64>{-2});
+    QVERIFY(!recorder.reports.at(0).reachedPrinter);
+    QTest::qWait(200);
+    QCOMPARE(FPrinter->connections().size(), 0);
+    QVERIFY(!thread.BreakSend());
+
+    // A request that CancelAll ends before the thread took it is reported cancelled as well.
+    thread.Send();
+    thread.CancelAll();
+    QVERIFY(thread.wait(QDeadlineTimer(5000)));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.requestsDone, 2, 5000);
+    QCOMPARE(recorder.results, (QList<qint64>{-2, -2}));
+    QCOMPARE(FPrinter->connections().size(), 0);
+}
+
+void TestSendThreadTcp::cancelAtRandomMoments()
+{
+    // Cancels spread over the end of the pause, the command, the step to the file phase and the
+    // start of the file: whatever the moment, a request has one result, -2 unless the file had
+    // already gone out whole, and after the cancel no further chunk is written and no new
+    // connection is made.
+    const QString file = writeFile("fw.n2", patternBytes(4 * 1024 * 1024));
+    int cancelled = 0;
+    for (int run = 0; run < 24; ++run) {
+        PrinterEmulator printer;
+        TSendThread thread;
+        SendRecorder recorder(thread);
+        thread.start();
+        SendProperties p;
+        p.PortType = QStringLiteral("IP");
+        p.IPAddress = QStringLiteral("127.0.0.1");
+        p.IPPort = QString::number(printer.port());
+        p.Command = UpdateCommand;
+        p.FileName = file;
+        p.ESCtTimeOut = 20;
+        thread.setProperties(p);
+        thread.Send();
+        QVERIFY(printer.waitForBytes(2, 5000));
+        QThread::usleep(10000 + unsigned(run) * 400); // 10 to 19.2 ms after ESC t was seen
+        thread.Cancel();
+        const qint64 cancelledAt = printer.nowMs();
+        const qint64 sentAtCancel = qMax<qint64>(0, thread.takeProgress().second);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.requestsDone, 1, 5000);
+        QTest::qWait(50);
+
+        QCOMPARE(recorder.results.size(), 1);
+        const qint64 code = recorder.results.first();
+        QVERIFY2(code == -2 || code == 0, qPrintable(QString::number(code)));
+        const SendReport report = recorder.reports.first();
+        if (code == -2) {
+            ++cancelled;
+            QVERIFY2(report.bytesSent <= sentAtCancel + 2 * 4096,
+                     qPrintable(QStringLiteral("%1 sent, %2 at the cancel")
+                                    .arg(report.bytesSent)
+                                    .arg(sentAtCancel)));
+        }
+        const auto connections = printer.connections();
+        QVERIFY(connections.size() <= 2);
+        for (const auto &c : connections)
+            QVERIFY(c.acceptedAtMs <= cancelledAt + 5);
+        if (connections.size() == 2)
+            QVERIFY(connections.at(1).data.size() <= report.bytesSent);
+    }
+    QVERIFY(cancelled > 0);
+}
+
+void TestSendThreadTcp::pauseNeverShorter_data()
+{
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("300 ms") << 300;
+    QTest::newRow("1000 ms") << 1000;
+}
+
+void TestSendThreadTcp::pauseNeverShorter()
+{
+    // Measured at the printer: the command comes no sooner than the set time after ESC t.
+    QFETCH(int, pauseMs);
+    prepare(UpdateCommand, QString(), FPrinter->port(), pauseMs);
+    FThread->Send();
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    QVERIFY(FPrinter->waitForClosedConnections(1, 5000));
+    const auto command = FPrinter->connections().at(0);
+    QCOMPARE(command.data, QByteArray("\x1b\x74") + UpdateCommand);
+    const qint64 pauseUs = command.arrivalOfByteUs(2) - command.arrivalOfByteUs(0);
+    QVERIFY2(pauseUs >= pauseMs * 1000, qPrintable(QStringLiteral("%1 us").arg(pauseUs)));
+    QVERIFY2(pauseUs < pauseMs * 1000 + 100000, qPrintable(QStringLiteral("%1 us").arg(pauseUs)));
+    QVERIFY(FRecorder->results.isEmpty()); // a request without a file has no result
+}
+
+namespace {
+
+// A loopback listener that answers no connection attempt: its backlog is full, so the kernel
+// drops further SYNs and a connect waits until the sender gives up.
+class FullListener
+{
+public:
+    FullListener()
+    {
+        FListener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(FListener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(FListener, 0) != 0)
+            qFatal("cannot listen");
+        socklen_t length = sizeof address;
+        ::getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length);
+        FPort = ntohs(address.sin_port);
+        // Fill the queue until a connection attempt goes unanswered.
+        for (int i = 0; i < 8; ++i) {
+            QTcpSocket *filler = new QTcpSocket;
+            FFillers.append(filler);
+            filler->connectToHost(QHostAddress::LocalHost, FPort);
+            if (!filler->waitForConnected(300))
+                return;
+        }
+        qFatal("the listener's backlog does not fill");
+    }
+    ~FullListener()
+    {
+        qDeleteAll(FFillers);
+        ::close(FListener);
+    }
+    quint16 port() const { return FPort; }
+
+private:
+    int FListener = -1;
+    quint16 FPort = 0;
+    QList<QTcpSocket *> FFillers;
+};
+
+} // namespace
+
+void TestSendThreadTcp::connectTimeOut()
+{
+    FullListener listener;
+    SendProperties p = FThread->properties();
+    p.PortType = QStringLiteral("IP");
+    p.IPAddress = QStringLiteral("127.0.0.1");
+    p.IPPort = QString::number(listener.port());
+    p.Command = UpdateCommand;
+    p.FileName = writeFile("fw.n2", patternBytes(100));
+    p.ConnectTimeOut = 1000;
+    FThread->setProperties(p);
+    QElapsedTimer timer;
+    timer.start();
+    FThread->Send();
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    QVERIFY2(timer.elapsed() >= 950 && timer.elapsed() < 2500,
+             qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    const SendReport report = FRecorder->reports.at(0);
+    QVERIFY(!report.reachedPrinter);
+    QVERIFY2(report.cause.contains(QStringLiteral("did not answer within 1 seconds")),
+             qPrintable(report.cause));
+
+    // A cancel ends a connection attempt at once.
+    p.ConnectTimeOut = 60000;
+    FThread->setProperties(p);
+    FThread->Send();
+    QTest::qWait(200);
+    timer.restart();
+    FThread->Cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 2, 5000);
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(FRecorder->results, (QList<qint64>{1, -2}));
+}
+
+void TestSendThreadTcp::stallTimeOut()
+{
+    // A printer that accepts and then reads nothing: once the buffers are full, nothing moves,
+    // and after the set time the request fails.
+    FPrinter->setReading(false);
+    SendProperties p = FThread->properties();
+    p.PortType = QStringLiteral("IP");
+    p.IPAddress = QStringLiteral("127.0.0.1");
+    p.IPPort = QString::number(FPrinter->port());
+    p.FileName = writeFile("big.kx", patternBytes(64 * 1024 * 1024));
+    p.StallTimeOut = 1000;
+    FThread->setProperties(p);
+    QElapsedTimer timer;
+    timer.start();
+    FThread->Send();
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    const SendReport report = FRecorder->reports.at(0);
+    QVERIFY(report.reachedPrinter);
+    QVERIFY2(report.cause.contains(QStringLiteral("took no data for 1 seconds")),
+             qPrintable(report.cause));
+}
+
+void TestSendThreadTcp::fileChangesDuringSend_data()
+{
+    QTest::addColumn<bool>("shrinks");
+    QTest::newRow("truncated") << true;
+    QTest::newRow("growing") << false;
+}
+
+void TestSendThreadTcp::fileChangesDuringSend()
+{
+    // The size measured at the start is what is sent: a file that ends early fails, bytes added
+    // meanwhile are not sent and the progress never passes the whole.
+    QFETCH(bool, shrinks);
+    const qint64 size = 32 * 1024 * 1024;
+    const QString file = writeFile("fw.kx", patternBytes(size));
+    FPrinter->setReading(false);
+    prepare(QByteArray(), file, FPrinter->port());
+    FThread->Send();
+    QTRY_VERIFY_WITH_TIMEOUT(!FRecorder->progress.isEmpty(), 10000);
+    QFile changed(file);
+    QVERIFY(changed.open(QIODevice::ReadWrite));
+    if (shrinks)
+        QVERIFY(changed.resize(100 * 1024));
+    else
+        QVERIFY(changed.seek(size) && changed.write(patternBytes(1024 * 1024)) == 1024 * 1024);
+    changed.close();
+    FPrinter->setReading(true);
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    for (const auto &[total, sent] : std::as_const(FRecorder->progress)) {
+        QCOMPARE(total, size);
+        QVERIFY(sent <= total);
+    }
+    if (shrinks) {
+        QCOMPARE(FRecorder->results, QList<qint64>{1});
+        QVERIFY2(FRecorder->reports.at(0).cause.contains(QStringLiteral("became shorter")),
+                 qPrintable(FRecorder->reports.at(0).cause));
+    } else {
+        QCOMPARE(FRecorder->results, QList<qint64>{0});
+        QVERIFY(FPrinter->waitForClosedConnections(1, 5000));
+        QCOMPARE(FPrinter->connections().at(0).data.size(), size);
+    }
 }
 
 void TestSendThreadTcp::sendWhileBusyGivesOneMoreRequest()

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestWorkflow : public QObject
 {
     Q_OBJECT
@@ -19,7 +22,12 @@ private slots:
     void checkFile();
     void commandChoice_data();
     void commandChoice();
-    void requestProperties();
+    void plan_data();
+    void plan();
+    void questions();
+    void outcomes_data();
+    void outcomes();
+    void filesThatAreNotRegular();
     void prepareTexts_data();
     void prepareTexts();
     void resultTexts();
@@ -44,7 +52,7 @@ QString TestWorkflow::touch(const QString &name)
 void TestWorkflow::initTestCase()
 {
     for (const char *name : {"fw.n2", "FW.K3", "fw.bk3", "fw.bnl", "fw.ppp", "fw.tar.gz", "fw.tfw",
-                             "fw.bin", "noextension", "a.b/firmware"})
+                             "fw.bin", "noextension", "a.b/firmware", "fw.r4", "fw.32h"})
         touch(QString::fromLatin1(name));
     QDir(FDir.path()).mkdir("folder.n2");
 }
@@ -126,20 +134,191 @@ void TestWorkflow::commandChoice()
              command ? QByteArray("q17;6914\r\n") : QByteArray());
 }
 
-void TestWorkflow::requestProperties()
+namespace {
+
+// Answers the prepare question as told and remembers the text it was asked.
+class Answers : public Workflow::UpdateQuestions
 {
-    // A raw TCP firmware update of model 27: port, address, command and file.
-    SendProperties p;
-    p.Command = "stale";
-    Workflow::setUpRawTcp(p, QStringLiteral("192.168.10.110"), QStringLiteral("9100"));
-    Workflow::setUpTransfer(p, 27, 0, QStringLiteral("/tmp/fw.tfw"));
+public:
+    explicit Answers(bool yes)
+        : FYes(yes)
+    {}
+    bool confirmPrepare(const QString &text) override
+    {
+        asked << text;
+        return FYes;
+    }
+    QStringList asked;
+
+private:
+    bool FYes;
+};
+
+} // namespace
+
+void TestWorkflow::plan_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("port"); // -1: none selected
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("ipPort");
+    QTest::addColumn<int>("reason"); // -1: a plan
+    QTest::addColumn<QString>("text");
+
+    const int eth = int(Catalogue::PortEntry::Ethernet);
+    const int none = -1;
+    const QString ipPort = QStringLiteral("The IP port must be a number from 1 to 65535.");
+    QTest::newRow("K4+ firmware") << 13 << 0 << "fw.n2" << eth << "192.168.10.110"
+                                  << "9100" << none << "";
+    QTest::newRow("OSTREL Q, port field hidden") << 27 << 0 << "fw.tfw" << eth << "010.000.000.001"
+                                                 << "9100" << none << "";
+    QTest::newRow("IP port 0") << 13 << 0 << "fw.n2" << eth << "192.168.10.110"
+                               << "0" << int(Workflow::Refusal::BadAddress) << ipPort;
+    QTest::newRow("IP port 70000") << 13 << 0 << "fw.n2" << eth << "192.168.10.110"
+                                   << "70000" << int(Workflow::Refusal::BadAddress) << ipPort;
+    QTest::newRow("IP port abc") << 13 << 0 << "fw.n2" << eth << "192.168.10.110"
+                                 << "abc" << int(Workflow::Refusal::BadAddress) << ipPort;
+    QTest::newRow("IP port empty") << 13 << 0 << "fw.n2" << eth << "192.168.10.110"
+                                   << "" << int(Workflow::Refusal::BadAddress) << ipPort;
+    QTest::newRow("address incomplete")
+        << 13 << 0 << "fw.n2" << eth << "192.168.10"
+        << "9100" << int(Workflow::Refusal::BadAddress)
+        << "\"192.168.10\" is not a valid IP address. Please enter the printer's IP address, "
+           "such as 192.168.10.110.";
+    QTest::newRow("no port selected")
+        << 10 << 0 << "fw.r4" << none << "192.168.10.110"
+        << "9100" << int(Workflow::Refusal::BadChoice) << "Please choose the port of the printer.";
+    QTest::newRow("Ethernet not offered")
+        << 0 << 0 << "fw.32h" << eth << "192.168.10.110"
+        << "9100" << int(Workflow::Refusal::PortNotOffered)
+        << "The printer Corvin3 200dpi cannot be updated over the port Ethernet.";
+    QTest::newRow("serial not built")
+        << 13 << 0 << "fw.n2" << int(Catalogue::PortEntry::Serial) << ""
+        << "9100" << int(Workflow::Refusal::NotAvailable)
+        << "Updates over the port /dev/ttyS0 are not available yet "
+           "in this version.";
+    QTest::newRow("FTP not built") << 26 << 0 << "fw.tar.gz" << eth << "192.168.10.110"
+                                   << "9100" << int(Workflow::Refusal::NotAvailable)
+                                   << "Updates over the port FTP are not available yet in this "
+                                      "version.";
+    QTest::newRow("no second kind") << 23 << 1 << "fw.tfw" << eth << "192.168.10.110"
+                                    << "9100" << int(Workflow::Refusal::KindNotOffered)
+                                    << "The printer PELVO 2, PELVO 4, PELVO 4.3, PELVO 6.3 has no "
+                                       "second update kind.";
+    QTest::newRow("no such model")
+        << 30 << 0 << "fw.n2" << eth << "192.168.10.110"
+        << "9100" << int(Workflow::Refusal::BadChoice) << "There is no printer model 30.";
+    QTest::newRow("file missing before the port") << 13 << 0 << "absent.n2" << none << ""
+                                                  << "" << int(Workflow::Refusal::BadFile) << "";
+}
+
+void TestWorkflow::plan()
+{
+    QFETCH(int, model);
+    QFETCH(int, kind);
+    QFETCH(QString, file);
+    QFETCH(int, port);
+    QFETCH(QString, address);
+    QFETCH(QString, ipPort);
+    QFETCH(int, reason);
+    QFETCH(QString, text);
+
+    Workflow::UpdateChoice choice;
+    choice.model = model;
+    choice.kind = kind;
+    choice.fileName = FDir.filePath(file);
+    if (port >= 0)
+        choice.port = Catalogue::PortEntry(port);
+    choice.device = QStringLiteral("/dev/ttyS0");
+    choice.address = address;
+    choice.ipPort = ipPort;
+    GlobalSettings settings;
+    settings.escTimeOutMs = 1500;
+    settings.connectTimeOutSeconds = 5;
+    settings.stallTimeOutSeconds = 7;
+
+    const Workflow::PlanResult result = Workflow::planUpdate(choice, settings);
+    if (reason >= 0) {
+        QVERIFY(!result.plan);
+        QCOMPARE(int(result.refusal.reason), reason);
+        if (!text.isEmpty())
+            QCOMPARE(result.refusal.text, text);
+        return;
+    }
+    QVERIFY2(result.plan, qPrintable(result.refusal.text));
+    const Workflow::UpdatePlan &plan = *result.plan;
+    const SendProperties &p = plan.properties;
     QCOMPARE(p.PortType, QStringLiteral("IP"));
-    QCOMPARE(p.IPAddress, QStringLiteral("192.168.10.110"));
+    QCOMPARE(p.IPAddress, ipv4Text(*ipv4Number(address)));
     QCOMPARE(p.IPPort, QStringLiteral("9100"));
-    QCOMPARE(p.Command.size(), 10);
-    QCOMPARE(p.FileName, QStringLiteral("/tmp/fw.tfw"));
-    Workflow::setUpTransfer(p, 5, 0, QStringLiteral("/tmp/fw.kx"));
-    QVERIFY(p.Command.isEmpty()); // cleared for a model without the command
+    QCOMPARE(p.Command, Workflow::commandFor(model, kind));
+    QCOMPARE(p.FileName, choice.fileName);
+    QCOMPARE(p.ESCtTimeOut, 1500);
+    QCOMPARE(p.ConnectTimeOut, 5000);
+    QCOMPARE(p.StallTimeOut, 7000);
+    QCOMPARE(plan.target, p.IPAddress + QStringLiteral(":9100"));
+    QCOMPARE(plan.waitMs, Catalogue::updateWaitMs(model, kind));
+    QCOMPARE(plan.waitDelayMs, 0);
+    QCOMPARE(plan.prepareText, Workflow::prepareText(model, kind));
+}
+
+void TestWorkflow::questions()
+{
+    Workflow::UpdateChoice choice;
+    choice.model = 13;
+    choice.fileName = FDir.filePath("fw.n2");
+    choice.port = Catalogue::PortEntry::Ethernet;
+    choice.address = QStringLiteral("127.0.0.1");
+
+    // The prepare text is asked after every check; "no" declines.
+    Answers no(false);
+    QCOMPARE(Workflow::prepare(choice, GlobalSettings(), no).status,
+             Workflow::Preparation::Declined);
+    QCOMPARE(no.asked, QStringList{Workflow::prepareText(13, 0)});
+
+    Answers yes(true);
+    const Workflow::Preparation ready = Workflow::prepare(choice, GlobalSettings(), yes);
+    QCOMPARE(ready.status, Workflow::Preparation::Ready);
+    QCOMPARE(ready.plan.properties.IPAddress, QStringLiteral("127.0.0.1"));
+
+    // A refused choice asks nothing.
+    choice.ipPort = QStringLiteral("0");
+    Answers unasked(true);
+    QCOMPARE(Workflow::prepare(choice, GlobalSettings(), unasked).status,
+             Workflow::Preparation::Refused);
+    QVERIFY(unasked.asked.isEmpty());
+}
+
+void TestWorkflow::outcomes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << int(Workflow::Outcome::Finished)
+                       << "File transfer finished. Waiting to update...";
+    QTest::newRow("1") << 1 << int(Workflow::Outcome::Failed) << "Transfer failed.";
+    const QString cancelled =
+        QStringLiteral("Transfer cancelled by user.\r\nPlease cancel task on printer.");
+    QTest::newRow("2") << 2 << int(Workflow::Outcome::Cancelled) << cancelled;
+    QTest::newRow("-2") << -2 << int(Workflow::Outcome::Cancelled) << cancelled;
+    QTest::newRow("3") << 3 << int(Workflow::Outcome::LoginRefused)
+                       << "Login failed. Please check username and/or password.";
+    QTest::newRow("-3") << -3 << int(Workflow::Outcome::Other) << "";
+    QTest::newRow("-4") << -4 << int(Workflow::Outcome::Other) << "";
+}
+
+void TestWorkflow::outcomes()
+{
+    QFETCH(int, code);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    const Workflow::Outcome outcome = Workflow::outcomeOf(code, QStringLiteral("why"));
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(int(outcome.kind), kind);
+    QCOMPARE(outcome.text, text);
+    QCOMPARE(outcome.cause, code == 1 ? QStringLiteral("why") : QString());
 }
 
 void TestWorkflow::prepareTexts_data()
@@ -201,6 +380,36 @@ void TestWorkflow::resultTexts()
     QCOMPARE(Workflow::updateDoneText(),
              QStringLiteral("Update done.\r\nIf your printer is not ready, please press any key "
                             "on printer to reboot it."));
+}
+
+void TestWorkflow::filesThatAreNotRegular()
+{
+    // What would put the printer into update mode and then block or never end is refused before
+    // anything is sent; a symbolic link to a regular file is fine.
+    const QString fifo = FDir.filePath("pipe.n2");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = FDir.filePath("zero.n2");
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString good = FDir.filePath("link.n2");
+    QVERIFY(QFile::link(FDir.filePath("fw.n2"), good));
+
+    for (const QString &bad : {fifo, zero}) {
+        const auto refusal = Workflow::checkFile(13, 0, bad);
+        QVERIFY2(refusal, qPrintable(bad));
+        QCOMPARE(*refusal,
+                 QStringLiteral("The file %1 cannot be sent: not a regular file.").arg(bad));
+    }
+    QVERIFY(!Workflow::checkFile(13, 0, good));
+
+    const QString locked = FDir.filePath("locked.n2");
+    touch("locked.n2");
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    if (::geteuid() == 0)
+        QSKIP("root reads every file: the unreadable case needs an ordinary user");
+    const auto refusal = Workflow::checkFile(13, 0, locked);
+    QVERIFY(refusal);
+    QVERIFY2(refusal->startsWith(QStringLiteral("The file %1 cannot be sent: ").arg(locked)),
+             qPrintable(*refusal));
 }
 
 void TestWorkflow::ipv4Addresses_data()

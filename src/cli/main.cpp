@@ -1,54 +1,67 @@
 // quorvane-cli: the command-line program, for scripts and for many printers.
 
-#include "catalogue/catalogue.h"
-#include "commandline.h"
+#include "exitcodes.h"
+#include "modelscommand.h"
 #include "sendcommand.h"
+#include "settings/settingspath.h"
+#include "unavailablecommand.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
-QString kindsText(int model)
+const QList<OptionSpec> ProgramOptions{
+    {QStringLiteral("--settings"), QStringLiteral("FILE"),
+     QStringLiteral("read the settings from FILE instead of the user's")},
+    {QStringLiteral("--server"), QStringLiteral("URL"),
+     QStringLiteral("the maker's web server (firmware list, update check)")},
+};
+
+std::vector<std::unique_ptr<Command>> allCommands()
 {
-    const char *second = Catalogue::secondKindCaption(model);
-    return second ? QStringLiteral("Firmware,") + QLatin1String(second)
-                  : QStringLiteral("Firmware");
+    std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(std::make_unique<ModelsCommand>());
+    commands.push_back(std::make_unique<SendCommand>());
+    commands.push_back(std::make_unique<UnavailableCommand>(
+        QStringLiteral("ports"), QStringLiteral("the serial and parallel ports found"),
+        QStringLiteral("ports")));
+    commands.push_back(std::make_unique<UnavailableCommand>(
+        QStringLiteral("firmware-list"), QStringLiteral("the last available firmware"),
+        QStringLiteral("firmware-list")));
+    commands.push_back(std::make_unique<UnavailableCommand>(
+        QStringLiteral("firmware-download"), QStringLiteral("download a firmware of the list"),
+        QStringLiteral("firmware-download")));
+    commands.push_back(std::make_unique<UnavailableCommand>(
+        QStringLiteral("check-update"), QStringLiteral("look for a newer version of this program"),
+        QStringLiteral("check-update")));
+    return commands;
 }
 
-QString portsText(int model)
+QString programHelp(const std::vector<std::unique_ptr<Command>> &commands)
 {
-    QStringList names;
-    for (const Catalogue::PortEntry port : Catalogue::facts(model).ports) {
-        switch (port) {
-        case Catalogue::PortEntry::Serial:
-            names << QStringLiteral("serial");
-            break;
-        case Catalogue::PortEntry::Parallel:
-            names << QStringLiteral("parallel");
-            break;
-        case Catalogue::PortEntry::Usb:
-            names << QStringLiteral("usb");
-            break;
-        case Catalogue::PortEntry::Ethernet:
-            names << (Catalogue::facts(model).ethernet == Catalogue::EthernetMode::Ftp
-                          ? QStringLiteral("ethernet(ftp)")
-                          : QStringLiteral("ethernet"));
-            break;
-        }
-    }
-    return names.join(QLatin1Char(','));
+    QString text = QStringLiteral("Usage: quorvane-cli [OPTIONS] COMMAND [COMMAND OPTIONS]\n"
+                                  "Options:\n") +
+                   optionsHelp(ProgramOptions) + QStringLiteral("Commands:\n");
+    for (const auto &command : commands)
+        text += QStringLiteral("  %1  %2\n").arg(command->name(), -24).arg(command->summary());
+    text +=
+        QStringLiteral("'quorvane-cli COMMAND --help' tells a command's options.\n"
+                       "Exit codes: 0 done, 1 transfer failed, 2 cancelled, 3 FTP login refused,\n"
+                       "4 refused before sending, 64 wrong usage.\n");
+    return text;
 }
 
-int listModels()
+int usageError(const QString &text, const QString &command = QString())
 {
-    for (int model = 0; model < Catalogue::ModelCount; ++model) {
-        std::printf("%d\t%s\t%s\t%s\t%s\n", model, qUtf8Printable(Catalogue::displayName(model)),
-                    qUtf8Printable(kindsText(model)), qUtf8Printable(portsText(model)),
-                    qUtf8Printable(Catalogue::firmwareExtension(model)));
-    }
-    return ExitCode::Done;
+    std::fprintf(stderr, "quorvane-cli: %s\nTry 'quorvane-cli %s--help'.\n", qUtf8Printable(text),
+                 qUtf8Printable(command.isEmpty() ? QString() : command + u' '));
+    return ExitCode::Usage;
 }
 
 } // namespace
@@ -56,28 +69,53 @@ int listModels()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quorvane"));
+    QCoreApplication::setApplicationName(QString::fromLatin1(SettingsPath::AppName));
 
-    const ParseOutcome parsed = parseCommandLine(QCoreApplication::arguments().mid(1));
-    if (parsed.helpRequested) {
-        std::fputs(qUtf8Printable(usageText()), stdout);
+    const auto commands = allCommands();
+    const ParsedArguments program =
+        parseArguments(ProgramOptions, QCoreApplication::arguments().mid(1), true);
+    if (!program.error.isEmpty())
+        return usageError(program.error);
+    if (program.help || program.rest.isEmpty()) {
+        if (!program.help)
+            return usageError(QStringLiteral("no command given"));
+        std::fputs(qUtf8Printable(programHelp(commands)), stdout);
         return ExitCode::Done;
     }
-    if (!parsed.commandLine) {
-        std::fprintf(stderr, "quorvane-cli: %s\n\n%s", qUtf8Printable(parsed.error),
-                     qUtf8Printable(usageText()));
-        return ExitCode::Usage;
+    Command *command = nullptr;
+    for (const auto &candidate : commands)
+        if (candidate->name() == program.rest.first())
+            command = candidate.get();
+    if (!command)
+        return usageError(QStringLiteral("unknown command '%1'").arg(program.rest.first()));
+    const ParsedArguments own = parseArguments(command->options(), program.rest.mid(1));
+    if (own.help) {
+        std::printf("Usage: quorvane-cli %s\n%s", qUtf8Printable(command->usage()),
+                    qUtf8Printable(optionsHelp(command->options())));
+        return ExitCode::Done;
     }
-    const CommandLine &line = *parsed.commandLine;
-    if (line.command == u"models")
-        return listModels();
-    if (line.command == u"send") {
-        SendCommand send(line);
-        if (const std::optional<int> early = send.start())
-            return *early;
-        return QCoreApplication::exec();
+    if (!own.error.isEmpty())
+        return usageError(own.error, command->name());
+
+    // The settings: a file named on the command line must be there and be one; the user's own
+    // file is read when it can be, and the defaults hold otherwise.
+    const bool named = program.arguments.has(QStringLiteral("--settings"));
+    IniFile settings(named ? program.arguments.value(QStringLiteral("--settings"))
+                           : SettingsPath::fileName());
+    const QString shown = QDir::toNativeSeparators(settings.fileName());
+    if (named && !QFileInfo::exists(settings.fileName()))
+        return usageError(QStringLiteral("the settings file %1 does not exist").arg(shown));
+    if (!settings.load()) {
+        if (named)
+            return usageError(QStringLiteral("the settings file %1 cannot be read: %2")
+                                  .arg(shown, settings.errorString()));
+        std::fprintf(stderr,
+                     "quorvane-cli: warning: the settings file %s cannot be read (%s); the "
+                     "defaults are used.\n",
+                     qUtf8Printable(shown), qUtf8Printable(settings.errorString()));
     }
-    std::fprintf(stderr, "quorvane-cli: the command %s is not available yet in this version.\n",
-                 qUtf8Printable(line.command));
-    return ExitCode::Usage;
+    CliEnvironment environment;
+    environment.settings = &settings;
+    environment.server = program.arguments.value(QStringLiteral("--server"));
+    return command->run(environment, own.arguments);
 }

@@ -1,33 +1,23 @@
 #include "sendcommand.h"
 
-#include "catalogue/catalogue.h"
-#include "settings/inifile.h"
-#include "settings/settingspath.h"
+#include "exitcodes.h"
+#include "signalnotifier.h"
+#include "transfer/sendthread.h"
 #include "translation/tr.h"
-#include "workflow/ipv4address.h"
-#include "workflow/updateworkflow.h"
+#include "workflow/updatesession.h"
 
 #include <QCoreApplication>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 
 namespace {
-
-std::atomic_bool g_interrupted{false};
-
-extern "C" void onInterrupt(int)
-{
-    g_interrupted = true;
-    std::signal(SIGINT, SIG_DFL); // a second Ctrl+C ends the program at once
-}
 
 void printError(const QString &text)
 {
     std::fprintf(stderr, "%s\n", qUtf8Printable(Texts::forDisplay(text)));
 }
 
+// The model as the user names it: its index (0 to 29) or its display name exactly.
 std::optional<int> modelIndex(const QString &text)
 {
     bool isNumber = false;
@@ -38,200 +28,214 @@ std::optional<int> modelIndex(const QString &text)
     return byName >= 0 ? std::optional<int>(byName) : std::nullopt;
 }
 
-QString portName(CommandLine::Port port)
-{
-    switch (port) {
-    case CommandLine::Port::Serial:
-        return QStringLiteral("serial");
-    case CommandLine::Port::Parallel:
-        return QStringLiteral("parallel");
-    case CommandLine::Port::Usb:
-        return QStringLiteral("USB");
-    case CommandLine::Port::Ethernet:
-    case CommandLine::Port::None:
-        break;
-    }
-    return QStringLiteral("Ethernet");
-}
+// The options of each port; any other port option does not apply.
+const QStringList EthernetOptions{QStringLiteral("--ip-port")};
+const QStringList SerialOptions{QStringLiteral("--baud"), QStringLiteral("--data-bits"),
+                                QStringLiteral("--parity"), QStringLiteral("--stop-bits")};
+const QStringList UsbOptions{QStringLiteral("--printer")};
 
 } // namespace
 
-SendCommand::SendCommand(const CommandLine &commandLine, QObject *parent)
-    : QObject(parent)
-    , FLine(commandLine)
-    , FProgress(stdout)
-{
-    connect(
-        &FThread, &TSendThread::progress, this,
-        [this](qint64 fileSize, qint64 sent) {
-            FReportedSent.store(sent);
-            FReportedTotal.store(fileSize);
-        },
-        Qt::DirectConnection);
-    FProgressDraw.setInterval(100);
-    connect(&FProgressDraw, &QTimer::timeout, this, &SendCommand::drawProgress);
-    connect(&FThread, &TSendThread::result, this, &SendCommand::onResult, Qt::QueuedConnection);
-    connect(&FThread, &TSendThread::requestDone, this, &SendCommand::onRequestDone,
-            Qt::QueuedConnection);
-    // A Ctrl+C that ends the thread before it took the request: nothing was sent.
-    connect(
-        &FThread, &QThread::finished, this,
-        [this] {
-            if (!FFinished)
-                finish(ExitCode::Cancelled);
-        },
-        Qt::QueuedConnection);
-    FInterruptPoll.setInterval(50);
-    connect(&FInterruptPoll, &QTimer::timeout, this, &SendCommand::onInterruptPoll);
-    FWaitTimer.setInterval(1000);
-    connect(&FWaitTimer, &QTimer::timeout, this, &SendCommand::onWaitTick);
-}
+SendCommand::SendCommand()
+    : FProgress(stdout)
+{}
 
 SendCommand::~SendCommand()
 {
-    FThread.shutdown(5000);
+    FSession.reset();
+    if (FThread)
+        FThread->shutdown(5000);
 }
 
-std::optional<int> SendCommand::start()
+QString SendCommand::summary() const
 {
-    const std::optional<int> model = modelIndex(FLine.model);
-    if (!model) {
-        printError(QStringLiteral("Unknown printer model \"%1\": give its index (0 to 29) or its "
-                                  "display name exactly (see: quorvane-cli models).")
-                       .arg(FLine.model));
-        return ExitCode::Usage;
-    }
-    FModel = *model;
-    FKind = FLine.kind == u"second" ? Catalogue::KindSecond : Catalogue::KindFirmware;
-    if (FKind >= Catalogue::updateKindCount(FModel)) {
-        printError(QStringLiteral("The printer %1 has no second update kind.")
-                       .arg(Catalogue::displayName(FModel)));
-        return ExitCode::Refused;
-    }
+    return QStringLiteral("send a firmware, bootloader or PPP file to a printer");
+}
 
-    const bool ethernet = FLine.port == CommandLine::Port::Ethernet;
-    const Catalogue::PortEntry entry =
-        ethernet                                    ? Catalogue::PortEntry::Ethernet
-        : FLine.port == CommandLine::Port::Serial   ? Catalogue::PortEntry::Serial
-        : FLine.port == CommandLine::Port::Parallel ? Catalogue::PortEntry::Parallel
-                                                    : Catalogue::PortEntry::Usb;
-    if (!Catalogue::offersPort(FModel, entry)) {
-        printError(QStringLiteral("The printer %1 cannot be updated over the %2 port.")
-                       .arg(Catalogue::displayName(FModel), portName(FLine.port)));
-        return ExitCode::Refused;
-    }
-    if (!ethernet || Catalogue::facts(FModel).ethernet == Catalogue::EthernetMode::Ftp) {
-        printError(QStringLiteral("Updates over the %1 port are not available yet in this version.")
-                       .arg(ethernet ? QStringLiteral("FTP") : portName(FLine.port)));
-        return ExitCode::Usage;
-    }
-    const std::optional<quint32> address = ipv4Number(FLine.portArgument);
-    if (!address) {
-        printError(QStringLiteral("\"%1\" is not an IPv4 address such as 192.168.10.110.")
-                       .arg(FLine.portArgument));
-        return ExitCode::Usage;
-    }
-    bool portOk = false;
-    const uint ipPort = FLine.ipPort.toUInt(&portOk);
-    if (!portOk || ipPort < 1 || ipPort > 65535) {
-        printError(QStringLiteral("The IP port must be a number from 1 to 65535."));
-        return ExitCode::Usage;
-    }
+QString SendCommand::usage() const
+{
+    return QStringLiteral(
+        "send --model M --file F [--kind firmware|second] PORT [--no-wait]\n"
+        "       M     model index 0-29, or its display name exactly\n"
+        "       PORT  --ethernet ADDRESS [--ip-port N]\n"
+        "           | --serial DEVICE [--baud N] [--data-bits N] [--parity none|odd|even]\n"
+        "             [--stop-bits 1|1.5|2]\n"
+        "           | --parallel DEVICE | --usb [--printer NAME]");
+}
 
-    if (const auto refusal = Workflow::checkFile(FModel, FKind, FLine.file)) {
-        printError(*refusal);
-        return ExitCode::Refused;
+QList<OptionSpec> SendCommand::options() const
+{
+    return {
+        {QStringLiteral("--model"), QStringLiteral("M"), QStringLiteral("the printer model")},
+        {QStringLiteral("--file"), QStringLiteral("F"), QStringLiteral("the file to send")},
+        {QStringLiteral("--kind"), QStringLiteral("KIND"),
+         QStringLiteral("firmware (the default) or second (bootloader or PPP)")},
+        {QStringLiteral("--ethernet"), QStringLiteral("ADDRESS"),
+         QStringLiteral("the printer's IPv4 address")},
+        {QStringLiteral("--ip-port"), QStringLiteral("N"), QStringLiteral("raw TCP port (9100)")},
+        {QStringLiteral("--serial"), QStringLiteral("DEVICE"), QStringLiteral("a serial port")},
+        {QStringLiteral("--baud"), QStringLiteral("N"), QStringLiteral("serial line speed")},
+        {QStringLiteral("--data-bits"), QStringLiteral("N"), QStringLiteral("serial data bits")},
+        {QStringLiteral("--parity"), QStringLiteral("P"), QStringLiteral("serial parity")},
+        {QStringLiteral("--stop-bits"), QStringLiteral("S"), QStringLiteral("serial stop bits")},
+        {QStringLiteral("--parallel"), QStringLiteral("DEVICE"), QStringLiteral("a parallel port")},
+        {QStringLiteral("--usb"), QString(), QStringLiteral("a USB printer of the print spooler")},
+        {QStringLiteral("--printer"), QStringLiteral("NAME"),
+         QStringLiteral("the spooler's printer, when several fit")},
+        {QStringLiteral("--no-wait"), QString(),
+         QStringLiteral("end when the file is sent, without waiting for the install")},
+    };
+}
+
+std::optional<int> SendCommand::readChoice(const Arguments &arguments,
+                                           Workflow::UpdateChoice &choice)
+{
+    const auto usageError = [](const QString &text) {
+        std::fprintf(stderr, "quorvane-cli: %s\nTry 'quorvane-cli send --help'.\n",
+                     qUtf8Printable(text));
+        return std::optional<int>(ExitCode::Usage);
+    };
+    if (!arguments.has(QStringLiteral("--model")) || !arguments.has(QStringLiteral("--file")))
+        return usageError(QStringLiteral("send needs --model and --file"));
+
+    const QString modelText = arguments.value(QStringLiteral("--model"));
+    const std::optional<int> model = modelIndex(modelText);
+    if (!model)
+        return usageError(QStringLiteral("Unknown printer model \"%1\": give its index (0 to 29) "
+                                         "or its display name exactly (see: quorvane-cli "
+                                         "models).")
+                              .arg(modelText));
+    choice.model = *model;
+    const QString kind = arguments.value(QStringLiteral("--kind"), QStringLiteral("firmware"));
+    if (kind != u"firmware" && kind != u"second")
+        return usageError(QStringLiteral("--kind takes firmware or second"));
+    choice.kind = kind == u"second" ? Catalogue::KindSecond : Catalogue::KindFirmware;
+    choice.fileName = arguments.value(QStringLiteral("--file"));
+
+    // Exactly one port, and only the options of that port.
+    const QList<std::pair<QString, Catalogue::PortEntry>> ports{
+        {QStringLiteral("--ethernet"), Catalogue::PortEntry::Ethernet},
+        {QStringLiteral("--serial"), Catalogue::PortEntry::Serial},
+        {QStringLiteral("--parallel"), Catalogue::PortEntry::Parallel},
+        {QStringLiteral("--usb"), Catalogue::PortEntry::Usb},
+    };
+    for (const auto &[option, entry] : ports) {
+        if (!arguments.has(option))
+            continue;
+        if (choice.port)
+            return usageError(
+                QStringLiteral("give exactly one port: --ethernet, --serial, --parallel or --usb"));
+        choice.port = entry;
+        if (entry == Catalogue::PortEntry::Ethernet)
+            choice.address = arguments.value(option);
+        else
+            choice.device = arguments.value(option);
     }
-
-    const QString settingsFile =
-        FLine.settingsFile.isEmpty() ? SettingsPath::fileName() : FLine.settingsFile;
-    IniFile settings(settingsFile);
-    settings.load();
-
-    SendProperties properties = FThread.properties();
-    properties.ESCtTimeOut = settings.readInteger(
-        QStringLiteral("Global"), QStringLiteral("EsctTimeOut"), DefaultEscTimeOutMs);
-    Workflow::setUpRawTcp(properties, ipv4Text(*address), QString::number(ipPort));
-    Workflow::setUpTransfer(properties, FModel, FKind, FLine.file);
-    FThread.setProperties(properties);
-
-    std::signal(SIGINT, onInterrupt);
-    FInterruptPoll.start();
-    FProgressDraw.start();
-    FThread.start();
-    FThread.Send();
+    if (!choice.port)
+        return usageError(
+            QStringLiteral("send needs a port: --ethernet, --serial, --parallel or --usb"));
+    const QStringList &allowed = *choice.port == Catalogue::PortEntry::Ethernet ? EthernetOptions
+                                 : *choice.port == Catalogue::PortEntry::Serial ? SerialOptions
+                                 : *choice.port == Catalogue::PortEntry::Usb    ? UsbOptions
+                                                                                : QStringList();
+    for (const QStringList &portOptions : {EthernetOptions, SerialOptions, UsbOptions})
+        for (const QString &option : portOptions)
+            if (arguments.has(option) && !allowed.contains(option))
+                return usageError(
+                    QStringLiteral("the option '%1' does not apply to this port").arg(option));
+    choice.ipPort = arguments.value(QStringLiteral("--ip-port"), choice.ipPort);
+    FNoWait = arguments.has(QStringLiteral("--no-wait"));
     return std::nullopt;
 }
 
-void SendCommand::drawProgress()
+int SendCommand::run(const CliEnvironment &environment, const Arguments &arguments)
 {
-    const qint64 total = FReportedTotal.load();
-    if (total >= 0)
-        FProgress.update(Workflow::transferringText(), FReportedSent.load(), total);
-}
+    Workflow::UpdateChoice choice;
+    if (const auto exitCode = readChoice(arguments, choice))
+        return *exitCode;
 
-void SendCommand::onResult(qint64 code)
-{
-    // Codes outside 0 to 3 and -2 are not about this transfer.
-    if (code != SendResult::TcpCancelled && (code < 0 || code > SendResult::LoginRefused))
-        return;
-    FLastCode = int(code);
-    FGotResult = true;
-    drawProgress();
-    if (code == SendResult::TcpCancelled)
-        FProgress.line(Workflow::resultText(SendResult::Cancelled));
-    else
-        FProgress.line(Workflow::resultText(int(code)));
-}
-
-void SendCommand::onRequestDone()
-{
-    if (!FGotResult || FLastCode == SendResult::Failed) {
-        finish(ExitCode::Failed);
-        return;
+    const Workflow::Preparation prepared =
+        Workflow::prepare(choice, GlobalSettings::read(*environment.settings), *this);
+    if (prepared.status != Workflow::Preparation::Ready) {
+        printError(prepared.refusal.text);
+        switch (prepared.refusal.reason) {
+        case Workflow::Refusal::BadFile:
+        case Workflow::Refusal::KindNotOffered:
+        case Workflow::Refusal::PortNotOffered:
+            return ExitCode::Refused;
+        case Workflow::Refusal::BadChoice:
+        case Workflow::Refusal::NotAvailable:
+        case Workflow::Refusal::BadAddress:
+            break;
+        }
+        return ExitCode::Usage;
     }
-    if (FLastCode == SendResult::Cancelled || FLastCode == SendResult::TcpCancelled) {
+
+    FThread = std::make_unique<TSendThread>();
+    FSession = std::make_unique<UpdateSession>(*FThread);
+    connect(FSession.get(), &UpdateSession::progressChanged, this,
+            [this](qint64 total, qint64 sent) {
+                FProgress.update(Workflow::transferringText(), sent, total);
+            });
+    connect(FSession.get(), &UpdateSession::transferEnded, this, &SendCommand::onTransferEnded);
+    connect(FSession.get(), &UpdateSession::waitProgress, this, [this](double, int secondsLeft) {
+        const int total = qMax(1, FSession->plan().waitMs / 1000);
+        FProgress.update(Texts::tr("Waiting to update..."), total - secondsLeft, total);
+    });
+    connect(FSession.get(), &UpdateSession::updateDone, this,
+            [this] { FProgress.line(Workflow::updateDoneText()); });
+    connect(FSession.get(), &UpdateSession::finished, this, &SendCommand::onFinished);
+
+    FSignals = std::make_unique<SignalNotifier>();
+    connect(FSignals.get(), &SignalNotifier::signalled, this, &SendCommand::onSignal);
+    FThread->start();
+    FSession->start(prepared.plan);
+    return QCoreApplication::exec();
+}
+
+bool SendCommand::confirmPrepare(const QString &)
+{
+    return true; // scripts run unattended: the printer is prepared beforehand
+}
+
+void SendCommand::onSignal()
+{
+    if (FInterrupted)
+        return;
+    FInterrupted = true;
+    FSession->cancel();
+}
+
+void SendCommand::onTransferEnded(const Workflow::Outcome &outcome)
+{
+    FProgress.line(outcome.cause.isEmpty() ? outcome.text : outcome.text + u' ' + outcome.cause);
+    if (outcome.kind == Workflow::Outcome::Finished && FNoWait)
+        finish(ExitCode::Done);
+}
+
+void SendCommand::onFinished()
+{
+    switch (FSession->outcome().kind) {
+    case Workflow::Outcome::Finished:
+        if (FSession->stage() == UpdateSession::Stage::Done) {
+            finish(ExitCode::Done);
+        } else {
+            // Interrupted while the printer installs the file: only the wait was given up.
+            FProgress.line(Workflow::waitAbandonedText());
+            finish(ExitCode::Cancelled);
+        }
+        return;
+    case Workflow::Outcome::Cancelled:
         finish(ExitCode::Cancelled);
         return;
-    }
-    if (FLastCode == SendResult::LoginRefused) {
+    case Workflow::Outcome::LoginRefused:
         finish(ExitCode::LoginRefused);
         return;
+    case Workflow::Outcome::Failed:
+    case Workflow::Outcome::Other:
+        break;
     }
-    if (FLine.noWait) {
-        finish(ExitCode::Done);
-        return;
-    }
-    FWaitTotalSeconds = Catalogue::updateWaitMs(FModel, FKind) / 1000;
-    FWaitElapsedSeconds = 0;
-    FProgressDraw.stop();
-    FProgress.update(Texts::tr("Waiting to update..."), 0, FWaitTotalSeconds);
-    FWaitTimer.start();
-}
-
-void SendCommand::onWaitTick()
-{
-    ++FWaitElapsedSeconds;
-    FProgress.update(Texts::tr("Waiting to update..."), FWaitElapsedSeconds, FWaitTotalSeconds);
-    if (FWaitElapsedSeconds >= FWaitTotalSeconds) {
-        FWaitTimer.stop();
-        FProgress.line(Workflow::updateDoneText());
-        finish(ExitCode::Done);
-    }
-}
-
-void SendCommand::onInterruptPoll()
-{
-    if (!g_interrupted.exchange(false))
-        return;
-    if (FWaitTimer.isActive()) {
-        // The file is on the printer; only the wait is given up.
-        FWaitTimer.stop();
-        FProgress.line(Texts::tr("Waiting cancelled; the printer goes on installing the update."));
-        finish(ExitCode::Cancelled);
-        return;
-    }
-    FThread.CancelAll();
+    finish(ExitCode::Failed);
 }
 
 void SendCommand::finish(int exitCode)
@@ -239,8 +243,6 @@ void SendCommand::finish(int exitCode)
     if (FFinished)
         return;
     FFinished = true;
-    FInterruptPoll.stop();
-    FProgressDraw.stop();
     FProgress.finishLine();
     QCoreApplication::exit(exitCode);
 }

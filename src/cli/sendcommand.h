@@ -1,61 +1,49 @@
 #pragma once
 
-// quorvane-cli send: the same checks, port set-up and command choice as the window's Update
-// button, a progress display, and the wait while the printer installs the update.
+// quorvane-cli send: the window's Update for scripts. The workflow checks the choice and sets up
+// the port, the update session sends the file and counts the install time; this class turns the
+// options into the choice and draws what the session reports.
 
-#include "commandline.h"
+#include "command.h"
 #include "terminalprogress.h"
-#include "transfer/sendthread.h"
+#include "workflow/updateworkflow.h"
 
 #include <QObject>
-#include <QTimer>
 
-#include <atomic>
+#include <memory>
 
-namespace ExitCode {
-constexpr int Done = 0;
-constexpr int Failed = 1;
-constexpr int Cancelled = 2;
-constexpr int LoginRefused = 3;
-constexpr int Refused = 4;
-constexpr int Usage = 64;
-} // namespace ExitCode
+class SignalNotifier;
+class TSendThread;
+class UpdateSession;
 
-class SendCommand : public QObject
+class SendCommand : public QObject, public Command, private Workflow::UpdateQuestions
 {
     Q_OBJECT
 
 public:
-    explicit SendCommand(const CommandLine &commandLine, QObject *parent = nullptr);
+    SendCommand();
     ~SendCommand() override;
 
-    // Checks and starts the transfer. Returns an exit code when the command ends before sending;
-    // otherwise nothing, and the application's event loop ends with the exit code later.
-    std::optional<int> start();
+    QString name() const override { return QStringLiteral("send"); }
+    QString summary() const override;
+    QString usage() const override;
+    QList<OptionSpec> options() const override;
+    int run(const CliEnvironment &environment, const Arguments &arguments) override;
 
 private:
-    void drawProgress();
-    void onResult(qint64 code);
-    void onRequestDone();
-    void onInterruptPoll();
-    void onWaitTick();
+    bool confirmPrepare(const QString &text) override;
+    // The options as the user's choice; an exit code when they are wrong.
+    std::optional<int> readChoice(const Arguments &arguments, Workflow::UpdateChoice &choice);
+    void onSignal();
+    void onTransferEnded(const Workflow::Outcome &outcome);
+    void onFinished();
     void finish(int exitCode);
 
-    CommandLine FLine;
-    TSendThread FThread;
     TerminalProgress FProgress;
-    QTimer FInterruptPoll;
-    QTimer FProgressDraw;
-    // The latest progress report, written on the send thread, drawn from this thread's timer:
-    // a report per 4 KiB chunk is far more than a terminal needs.
-    std::atomic<qint64> FReportedTotal{-1};
-    std::atomic<qint64> FReportedSent{0};
-    QTimer FWaitTimer;
-    int FModel = -1;
-    int FKind = 0;
-    int FLastCode = SendResult::Failed;
-    bool FGotResult = false;
+    std::unique_ptr<TSendThread> FThread;
+    std::unique_ptr<UpdateSession> FSession;
+    std::unique_ptr<SignalNotifier> FSignals;
+    bool FNoWait = false;
+    bool FInterrupted = false;
     bool FFinished = false;
-    int FWaitTotalSeconds = 0;
-    int FWaitElapsedSeconds = 0;
 };

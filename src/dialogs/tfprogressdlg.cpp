@@ -14,8 +14,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 QPointer<TFProgressDlg> TFProgressDlg::FProgressDlg;
 
 TFProgressDlg *TFProgressDlg::CreateProgressDlg(QWidget *parent)
@@ -32,11 +30,16 @@ void TFProgressDlg::ShowProgressDlg(QWidget *parent)
     dlg->cxButton1->setEnabled(true);
     dlg->cxProgressBar1->setPosition(0);
     dlg->setStatusText(QString());
+    dlg->FSecondsLeft = -1;
+    dlg->updateSecondsLeft();
     if (!dlg->isVisible()) {
         // Modal for the whole program, without a nested event loop: the update goes on through
-        // the send thread's notifications while the window is up.
+        // the session's notifications while the window is up. Its size comes from its layout,
+        // which must have given it before the window is centred on its owner.
         dlg->FClosing = false;
         dlg->setWindowModality(Qt::ApplicationModal);
+        dlg->ensurePolished();
+        dlg->adjustSize();
         dlg->show();
         dlg->cxButton1->setFocus();
     }
@@ -68,10 +71,10 @@ TFProgressDlg::TFProgressDlg(QWidget *parent)
     // Long state texts wrap instead of pushing the seconds left out of sight.
     FStatusLabel->setWordWrap(true);
     FStatusLabel->setMinimumWidth(1);
-    FSecondsLeft = new QLabel(StatusBar);
-    FSecondsLeft->setObjectName(QStringLiteral("SecondsLeft"));
+    FSecondsLeftLabel = new QLabel(StatusBar);
+    FSecondsLeftLabel->setObjectName(QStringLiteral("SecondsLeft"));
     StatusBar->addWidget(FStatusLabel, 1);
-    StatusBar->addPermanentWidget(FSecondsLeft);
+    StatusBar->addPermanentWidget(FSecondsLeftLabel);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -83,12 +86,6 @@ TFProgressDlg::TFProgressDlg(QWidget *parent)
     layout->addLayout(buttons);
     layout->addWidget(StatusBar);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    TimerStepProgressBar.setInterval(1000);
-    connect(&TimerStepProgressBar, &QTimer::timeout, this,
-            &TFProgressDlg::TimerStepProgressBarTimer);
-    TimerUpdateDone.setInterval(24000); // holds the update wait time; never started
-    FWaitDelay.setSingleShot(true);
 
     retranslateUi();
 }
@@ -121,51 +118,44 @@ void TFProgressDlg::showTransferProgress(qint64 total, qint64 sent)
     cxProgressBar1->setPosition(double(sent));
 }
 
-void TFProgressDlg::startWaitPhase(qint64 total, int delayMs)
+void TFProgressDlg::showTransferFinished(const QString &text)
 {
-    const auto start = [this, total] {
-        if (FCancel)
-            return;
-        StepValue = double(total) / (double(TimerUpdateDone.interval()) / 1000.0);
-        TimerStepProgressBar.start();
-        updateSecondsLeft();
-    };
-    FWaitDelay.disconnect();
-    if (delayMs <= 0) {
-        start();
-        return;
-    }
-    connect(&FWaitDelay, &QTimer::timeout, this, start);
-    FWaitDelay.start(delayMs);
+    setStatusText(text);
+    cxButton1->setEnabled(false);
 }
 
-void TFProgressDlg::TimerStepProgressBarTimer()
+void TFProgressDlg::showWaitProgress(double position, int secondsLeft)
 {
-    cxProgressBar1->setPosition(cxProgressBar1->position() + StepValue);
-    if (cxProgressBar1->position() < cxProgressBar1->maximum()) {
-        updateSecondsLeft();
-        return;
-    }
-    TimerStepProgressBar.stop();
+    cxProgressBar1->setPosition(position);
+    FSecondsLeft = secondsLeft;
+    updateSecondsLeft();
+}
+
+void TFProgressDlg::showUpdateDone(const QString &text)
+{
+    FSecondsLeft = -1;
     updateSecondsLeft();
     BusyCursor::restore();
-    const QString done = Workflow::updateDoneText();
-    setStatusText(done);
+    setStatusText(text);
     // The box comes up over the window, which goes once the box has been dismissed.
-    MessageBox::information(isVisible() ? this : parentWidget(), done);
+    MessageBox::information(isVisible() ? this : parentWidget(), text);
     closeProgress();
     setStatusText(QString());
 }
 
+void TFProgressDlg::hideProgressBar()
+{
+    cxProgressBar1->setVisible(false);
+}
+
 void TFProgressDlg::updateSecondsLeft()
 {
-    if (!TimerStepProgressBar.isActive() || StepValue <= 0) {
-        FSecondsLeft->clear();
+    if (FSecondsLeft <= 0) {
+        FSecondsLeftLabel->clear();
         return;
     }
-    const double left = cxProgressBar1->maximum() - cxProgressBar1->position();
-    const int seconds = int(std::ceil(left / StepValue - 1e-9));
-    FSecondsLeft->setText(seconds == 1 ? tr("1 second left") : tr("%1 seconds left").arg(seconds));
+    FSecondsLeftLabel->setText(FSecondsLeft == 1 ? tr("1 second left")
+                                                 : tr("%1 seconds left").arg(FSecondsLeft));
 }
 
 void TFProgressDlg::cxButton1Click()

@@ -10,6 +10,7 @@
 #include "translation/language.h"
 #include "version.h"
 #include "workflow/ipv4address.h"
+#include "workflow/updatesession.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -19,7 +20,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,17 +38,24 @@
 
 namespace {
 
-const QString GlobalSection = QStringLiteral("Global");
-
-// Geometry of the page below the menu, in pixels.
-constexpr int PageWidth = 589;
-constexpr int PageHeight = 298;
-constexpr int PortRowTop = 22;
+// Widths of the page's two columns and the height of a port row, in pixels: the arrangement the
+// window has always had, which the layouts keep and widen where a text needs more room.
+constexpr int LeftColumnWidth = 310;
+constexpr int RightColumnWidth = 245;
+constexpr int PictureHeight = 176;
 constexpr int PortRowHeight = 24;
+constexpr int PortRows = 4;
 
 // The IP port: the numbers 0 to 65535 with at most five digits, leading zeros allowed.
 const char *const IpPortPattern =
     "([0-5]?\\d?\\d?\\d?\\d|6[0-4]\\d\\d\\d|65[0-4]\\d\\d|655[0-2]\\d|6553[0-5])";
+
+// A stored text that the field would not take as typed input: the default instead.
+QString validOr(const QLineEdit *field, QString text, const QString &fallback)
+{
+    int position = 0;
+    return field->validator()->validate(text, position) == QValidator::Acceptable ? text : fallback;
+}
 
 } // namespace
 
@@ -60,7 +70,7 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
 
     FIniFileName = JvAppIniFileStorage1GetFileName();
     FIni.setFileName(FIniFileName);
-    FIni.load();
+    const bool settingsRead = FIni.load();
     // The program entry chooses the language before any window exists; a window made without
     // it (embedded, or in a test) makes the same choice here.
     if (Language::currentLanguage().isEmpty())
@@ -68,7 +78,7 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
 
     createControls();
     createMenus();
-    placeControls();
+    setTabOrders();
     retranslateUi();
 
     // "/debug" exactly, letter case counting; "--debug" is accepted as well.
@@ -89,18 +99,26 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     FStatusVersion->setText(QStringLiteral("V") + ProgVersion);
 
     FSendThread = new TSendThread;
-    FSendThread->setESCtTimeOut(
-        FIni.readInteger(GlobalSection, QStringLiteral("EsctTimeOut"), DefaultEscTimeOutMs));
-    connect(FSendThread, &TSendThread::progress, this, &TFMainForm::handleProgress,
-            Qt::QueuedConnection);
-    connect(FSendThread, &TSendThread::result, this, &TFMainForm::handleResult,
-            Qt::QueuedConnection);
-    FProgressDlg->setCancelHandler([thread = FSendThread] { thread->Cancel(); });
+    FSendThread->setESCtTimeOut(GlobalSettings::read(FIni).escTimeOutMs);
+    FProgressDlg->setCancelHandler([this] {
+        if (FSession)
+            FSession->cancel();
+    });
     FSendThread->start();
+
+    if (!settingsRead) {
+        // The user's file stays as it is: this run neither uses nor replaces it.
+        FSettingsProblemShown = true;
+        MessageBox::error(this,
+                          tr("The settings file %1 cannot be read (%2).\r\nIt is left as "
+                             "it is; the settings of this run will not be kept.")
+                              .arg(QDir::toNativeSeparators(FIniFileName), FIni.errorString()));
+    }
 }
 
 TFMainForm::~TFMainForm()
 {
+    delete FSession;
     // The thread is told to end; a thread that does not end in time frees itself later.
     TSendThread::release(FSendThread, 3000);
 }
@@ -109,7 +127,6 @@ void TFMainForm::createControls()
 {
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("Page"));
-    page->setFixedSize(PageWidth, PageHeight);
 
     lPrinterModel = new QLabel(page);
     lPrinterModel->setObjectName(QStringLiteral("lPrinterModel"));
@@ -119,8 +136,18 @@ void TFMainForm::createControls()
     cxComboBoxPrinterModel->setMaxVisibleItems(10);
     lPrinterModel->setBuddy(cxComboBoxPrinterModel);
 
+    // The port group: one row per entry; Configure and the IP fields sit in the row of the
+    // entry they belong to.
     cxRadioGroupPort = new QGroupBox(page);
     cxRadioGroupPort->setObjectName(QStringLiteral("cxRadioGroupPort"));
+    FPortGrid = new QGridLayout(cxRadioGroupPort);
+    FPortGrid->setContentsMargins(10, 4, 6, 6);
+    FPortGrid->setHorizontalSpacing(6);
+    FPortGrid->setVerticalSpacing(0);
+    for (int row = 0; row < PortRows; ++row)
+        FPortGrid->setRowMinimumHeight(row, PortRowHeight);
+    FPortGrid->setColumnStretch(4, 1);
+    FPortGrid->setRowStretch(PortRows, 1);
     FPortButtons = new QButtonGroup(this);
     cxButtonPort = new QPushButton(cxRadioGroupPort);
     cxButtonPort->setObjectName(QStringLiteral("cxButtonPort"));
@@ -132,6 +159,7 @@ void TFMainForm::createControls()
         JvIPAddress));
     JvIPAddress->setText(ipv4Text(MainFormSettings().JvIPAddress_Address));
     JvIPAddress->setEnabled(false);
+    JvIPAddress->setMinimumWidth(112);
     cxLabelIPPort = new QLabel(cxRadioGroupPort);
     cxLabelIPPort->setObjectName(QStringLiteral("cxLabelIPPort"));
     cxMaskEditIPPort = new QLineEdit(cxRadioGroupPort);
@@ -140,11 +168,16 @@ void TFMainForm::createControls()
         QRegularExpression(QString::fromLatin1(IpPortPattern)), cxMaskEditIPPort));
     cxMaskEditIPPort->setText(QStringLiteral("9100"));
     cxMaskEditIPPort->setEnabled(false);
+    cxMaskEditIPPort->setMaximumWidth(
+        cxMaskEditIPPort->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     cxLabelIPPort->setEnabled(false);
     cxLabelIPPort->setBuddy(cxMaskEditIPPort);
 
     cxRadioGroupUpdateKind = new QGroupBox(page);
     cxRadioGroupUpdateKind->setObjectName(QStringLiteral("cxRadioGroupUpdateKind"));
+    FKindRow = new QHBoxLayout(cxRadioGroupUpdateKind);
+    FKindRow->setContentsMargins(10, 2, 6, 4);
+    FKindRow->setSpacing(6);
     FKindButtons = new QButtonGroup(this);
 
     cxCheckBoxDefaultPassword = new QCheckBox(page);
@@ -158,17 +191,25 @@ void TFMainForm::createControls()
     JvFilenameEdit->setObjectName(QStringLiteral("JvFilenameEdit"));
     lBrowseNewFile->setBuddy(JvFilenameEdit);
 
-    // One picture per picture name of the catalogue, stacked at the right; one is visible.
+    // One picture per picture name of the catalogue, all in one place at the right; one is
+    // visible.
+    auto *pictureArea = new QWidget(page);
+    pictureArea->setObjectName(QStringLiteral("PictureArea"));
+    pictureArea->setFixedSize(RightColumnWidth, PictureHeight);
+    auto *pictureGrid = new QGridLayout(pictureArea);
+    pictureGrid->setContentsMargins(0, 0, 0, 0);
     QStringList names;
     for (int model = 0; model < Catalogue::ModelCount; ++model) {
         const QString name = QString::fromLatin1(Catalogue::facts(model).picture);
         if (names.contains(name))
             continue;
         names << name;
-        auto *picture = new QSvgWidget(QStringLiteral(":/pictures/%1.svg").arg(name), page);
+        auto *picture = new QSvgWidget(QStringLiteral(":/pictures/%1.svg").arg(name), pictureArea);
         picture->setObjectName(name);
         picture->setAttribute(Qt::WA_TranslucentBackground);
+        picture->setFixedSize(picture->sizeHint().boundedTo(pictureArea->size()));
         picture->setVisible(false);
+        pictureGrid->addWidget(picture, 0, 0, Qt::AlignCenter);
         FPictures << picture;
     }
 
@@ -177,6 +218,48 @@ void TFMainForm::createControls()
     cxButtonUpdate->setDefault(true);
     cxButtonClose = new QPushButton(page);
     cxButtonClose->setObjectName(QStringLiteral("cxButtonClose"));
+    for (QPushButton *button : {cxButtonUpdate, cxButtonClose})
+        button->setMinimumSize(84, 28);
+
+    auto *left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(lPrinterModel);
+    left->addWidget(cxComboBoxPrinterModel);
+    left->addSpacing(6);
+    left->addWidget(cxRadioGroupPort);
+    left->addSpacing(4);
+    left->addWidget(cxRadioGroupUpdateKind);
+    auto *leftColumn = new QWidget(page);
+    leftColumn->setLayout(left);
+    leftColumn->setMinimumWidth(LeftColumnWidth);
+    left->setContentsMargins(0, 0, 0, 0);
+
+    auto *right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(6);
+    right->addWidget(pictureArea);
+    right->addWidget(cxCheckBoxDefaultPassword);
+    right->addStretch(1);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(14);
+    columns->addWidget(leftColumn);
+    columns->addLayout(right);
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->setSpacing(6);
+    fileRow->addWidget(JvFilenameEdit, 1);
+    fileRow->addSpacing(2);
+    fileRow->addWidget(cxButtonUpdate);
+    fileRow->addWidget(cxButtonClose);
+
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(10, 8, 8, 8);
+    pageLayout->setSpacing(2);
+    pageLayout->addLayout(columns);
+    pageLayout->addSpacing(4);
+    pageLayout->addWidget(lBrowseNewFile);
+    pageLayout->addLayout(fileRow);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -270,25 +353,8 @@ void TFMainForm::createMenus()
     connect(About1, &QAction::triggered, this, &TFMainForm::showNotAvailable);
 }
 
-void TFMainForm::placeControls()
+void TFMainForm::setTabOrders()
 {
-    lPrinterModel->setGeometry(10, 8, 300, 18);
-    cxComboBoxPrinterModel->setGeometry(10, 28, 310, 26);
-    cxRadioGroupPort->setGeometry(10, 62, 310, 122);
-    cxButtonPort->resize(92, PortRowHeight + 2);
-    cxRadioGroupUpdateKind->setGeometry(10, 190, 310, 48);
-    cxCheckBoxDefaultPassword->setGeometry(334, 192, 245, 22);
-    lBrowseNewFile->setGeometry(10, 244, 400, 18);
-    JvFilenameEdit->setGeometry(10, 264, 390, 26);
-    cxButtonUpdate->setGeometry(408, 263, 84, 28);
-    cxButtonClose->setGeometry(497, 263, 84, 28);
-    const QRect pictureArea(334, 8, 245, 176);
-    for (QSvgWidget *picture : std::as_const(FPictures)) {
-        const QSize size = picture->sizeHint().boundedTo(pictureArea.size());
-        picture->setGeometry(
-            QRect(QPoint(0, 0), size)
-                .translated(pictureArea.center() - QRect(QPoint(0, 0), size).center()));
-    }
     setTabOrder(cxComboBoxPrinterModel, cxButtonPort);
     setTabOrder(cxButtonPort, JvIPAddress);
     setTabOrder(JvIPAddress, cxMaskEditIPPort);
@@ -299,9 +365,11 @@ void TFMainForm::placeControls()
     setTabOrder(cxButtonUpdate, cxButtonClose);
 }
 
-void TFMainForm::setPortRow(QWidget *widget, int row, int x, int width)
+void TFMainForm::setPortRow(QWidget *widget, int row, int column)
 {
-    widget->setGeometry(x, PortRowTop + row * PortRowHeight - 1, width, PortRowHeight);
+    FPortGrid->removeWidget(widget);
+    FPortGrid->addWidget(widget, row, column, Qt::AlignVCenter);
+    FPortGrid->activate(); // the new place at once, not only at the next event loop turn
 }
 
 void TFMainForm::retranslateUi()
@@ -347,16 +415,12 @@ void TFMainForm::updateCaption()
 QString TFMainForm::JvAppIniFileStorage1GetFileName()
 {
     if (!SettingsPath::ensureFolder()) {
+        FSettingsProblemShown = true;
         MessageBox::error(this, tr("Unable to create the path:\r\n%s\r\nto store the ini file.")
                                     .replace(QLatin1String("%s"),
                                              QDir::toNativeSeparators(SettingsPath::folder())));
     }
     return SettingsPath::fileName();
-}
-
-bool TFMainForm::ReadFTPPassive() const
-{
-    return FIni.readBool(GlobalSection, QStringLiteral("FTPPassive"), true);
 }
 
 void TFMainForm::showEvent(QShowEvent *event)
@@ -380,13 +444,15 @@ void TFMainForm::restoreSettings()
 {
     MainFormSettings stored;
     stored.read(FIni);
-    // The stored place, where the window can be seen on a screen of this computer; else the
-    // middle of the screen.
+    // The stored place, where enough of the window shows on a screen of this computer to take
+    // hold of it; else the middle of the screen.
     bool placed = false;
     if (stored.position) {
         const QRect frame(*stored.position, size());
+        const QSize enough(qMin(100, width()), qMin(40, height()));
         for (const QScreen *screen : QGuiApplication::screens()) {
-            if (screen->availableGeometry().intersects(frame)) {
+            const QRect visible = screen->availableGeometry().intersected(frame);
+            if (visible.width() >= enough.width() && visible.height() >= enough.height()) {
                 move(*stored.position);
                 placed = true;
                 break;
@@ -405,7 +471,9 @@ void TFMainForm::restoreSettings()
     if (stored.cxRadioGroupPort_ItemIndex >= 0 &&
         stored.cxRadioGroupPort_ItemIndex < FPortRadios.size())
         FPortRadios.at(stored.cxRadioGroupPort_ItemIndex)->setChecked(true);
-    cxMaskEditIPPort->setText(stored.cxMaskEditIPPort_Text);
+    // Stored texts pass the checks of typed input, as a hand-edited file may hold anything.
+    cxMaskEditIPPort->setText(validOr(cxMaskEditIPPort, stored.cxMaskEditIPPort_Text,
+                                      MainFormSettings().cxMaskEditIPPort_Text));
     JvIPAddress->setText(ipv4Text(stored.JvIPAddress_Address));
     StyleMenuAction->setChecked(stored.Style1_Checked);
     Flat1->setChecked(stored.Flat1_Checked);
@@ -459,12 +527,21 @@ void TFMainForm::closeEvent(QCloseEvent *event)
     }
     // FormClose.
     FSendThread->CancelAll();
-    FIni.writeString(GlobalSection, QStringLiteral("AppLanguage"), Language::currentLanguage());
+    GlobalSettings::writeLanguage(FIni, Language::currentLanguage());
     saveSettings();
-    FIni.save();
+    saveSettingsFile();
     if (FProgressDlg)
         FProgressDlg->closeProgress();
     event->accept();
+}
+
+void TFMainForm::saveSettingsFile()
+{
+    if (FIni.save() || FSettingsProblemShown)
+        return; // a problem with the file is told once
+    FSettingsProblemShown = true;
+    MessageBox::error(this, tr("The settings could not be saved in %1:\r\n%2")
+                                .arg(QDir::toNativeSeparators(FIniFileName), FIni.errorString()));
 }
 
 void TFMainForm::Office111Click(QAction *entry)

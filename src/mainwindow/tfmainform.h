@@ -5,9 +5,11 @@
 
 #include "catalogue/catalogue.h"
 #include "dialogs/tfprogressdlg.h"
+#include "settings/globalsettings.h"
 #include "settings/inifile.h"
 #include "tfmaindlg.h"
-#include "transfer/sendtypes.h"
+#include "workflow/updatesession.h"
+#include "workflow/updateworkflow.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,6 +19,8 @@
 
 class FileNameEdit;
 class QAction;
+class QGridLayout;
+class QHBoxLayout;
 class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
@@ -32,7 +36,7 @@ class QStatusBar;
 class QSvgWidget;
 class TSendThread;
 
-class TFMainForm : public TFMainDlg
+class TFMainForm : public TFMainDlg, public Workflow::UpdateQuestions
 {
     Q_OBJECT
 
@@ -45,6 +49,8 @@ public:
     QString iniFileName() const { return FIniFileName; }
     TSendThread *sendThread() const { return FSendThread; }
     TFProgressDlg *progressDlg() const { return FProgressDlg; }
+    // The update started last, while it is kept (until the next Update).
+    UpdateSession *session() const { return FSession; }
 
     int modelIndex() const;
     int updateKindIndex() const;
@@ -67,11 +73,13 @@ public:
     void selectPort(int index);
     void selectUpdateKind(int index);
 
-    // The Update command and the notification handlers.
+    // The Update command, its question, and the handlers of the update's notifications.
     void cxButtonUpdateClick();
-    bool ConfirmPrepare();
+    bool confirmPrepare(const QString &text) override;
     void handleProgress(qint64 fileSize, qint64 bytesSent);
-    void handleResult(qint64 code);
+    void handleResult(const Workflow::Outcome &outcome);
+    // The user's choice as the controls hold it.
+    Workflow::UpdateChoice currentChoice() const;
 
     // The serial and parallel device names shown in the port list until the port dialogs come.
     QString serialPortName() const { return FSerialPortName; }
@@ -87,7 +95,7 @@ protected:
 private:
     void createControls();
     void createMenus();
-    void placeControls();
+    void setTabOrders();
     void cxComboBoxPrinterModelPropertiesCloseUp();
     void cxRadioGroupPortClick();
     void cxRadioGroupUpdateKindClick();
@@ -98,12 +106,12 @@ private:
     void saveSettings();
     void JvFormStorage1AfterRestorePlacement();
     QString JvAppIniFileStorage1GetFileName();
-    bool ReadFTPPassive() const;
     void showNotAvailable();
     void updateCaption();
-    void setPortRow(QWidget *widget, int row, int x, int width);
-    bool setUpPort(SendProperties &properties);
+    void setPortRow(QWidget *widget, int row, int column);
     QString portCaption(Catalogue::PortEntry entry) const;
+    void startSession(const Workflow::UpdatePlan &plan);
+    void saveSettingsFile();
 
     // State of the window.
     QString ProgVersion;
@@ -111,9 +119,9 @@ private:
     TSendThread *FSendThread = nullptr;
     QString FIniFileName;
     IniFile FIni;
+    bool FSettingsProblemShown = false;
     bool FRestored = false;
-    bool FFullReportSeen = false;
-    qint64 FLastTotal = 0;
+    QPointer<UpdateSession> FSession;
     QString FFileFilter;
     QString FSerialPortName;
     QString FParallelPortName;
@@ -142,11 +150,13 @@ private:
     QLabel *lPrinterModel = nullptr;
     QComboBox *cxComboBoxPrinterModel = nullptr;
     QGroupBox *cxRadioGroupPort = nullptr;
+    QGridLayout *FPortGrid = nullptr;
     QButtonGroup *FPortButtons = nullptr;
     QList<QRadioButton *> FPortRadios;
     QLabel *cxLabelIPPort = nullptr;
     QPushButton *cxButtonPort = nullptr;
     QGroupBox *cxRadioGroupUpdateKind = nullptr;
+    QHBoxLayout *FKindRow = nullptr;
     QButtonGroup *FKindButtons = nullptr;
     QList<QRadioButton *> FKindRadios;
     QLineEdit *JvIPAddress = nullptr;

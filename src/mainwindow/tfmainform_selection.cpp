@@ -10,7 +10,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,14 +22,6 @@
 using Catalogue::PortEntry;
 
 namespace {
-
-// Models whose port list is serial, USB, Ethernet and whose Ethernet may need FTP passwords.
-bool showsPasswordsOnEthernet(int model)
-{
-    return (model >= 22 && model <= 25) || (model >= 27 && model <= 29);
-}
-
-constexpr int MerveModel = 26;
 
 // Tab enters an option group at its selected entry; the arrow keys move within the group.
 void keepTabOnChecked(const QList<QRadioButton *> &radios)
@@ -75,11 +69,14 @@ void TFMainForm::FillUpdateKinds()
     for (int i = 0; i < captions.size(); ++i) {
         auto *radio = new QRadioButton(captions.at(i), cxRadioGroupUpdateKind);
         radio->setObjectName(QStringLiteral("cxRadioGroupUpdateKind_%1").arg(i));
-        radio->setGeometry(10 + i * 130, 20, 125, 22);
+        radio->setMinimumWidth(125);
+        FKindRow->insertWidget(i, radio);
         radio->show();
         FKindButtons->addButton(radio, i);
         FKindRadios << radio;
     }
+    if (FKindRow->count() == int(FKindRadios.size()))
+        FKindRow->addStretch(1);
     FKindRadios.first()->setChecked(true);
     keepTabOnChecked(FKindRadios);
     // Keep the tab order: the kinds come after the IP port field.
@@ -123,8 +120,9 @@ void TFMainForm::FillPorts()
     for (int i = 0; i < int(FPortEntries.size()); ++i) {
         auto *radio = new QRadioButton(portCaption(FPortEntries[size_t(i)]), cxRadioGroupPort);
         radio->setObjectName(QStringLiteral("cxRadioGroupPort_%1").arg(i));
-        setPortRow(radio, i, 10, 88);
+        radio->setMinimumWidth(88);
         radio->show();
+        setPortRow(radio, i, 0);
         FPortButtons->addButton(radio, i);
         FPortRadios << radio;
         if (FPortEntries[size_t(i)] == PortEntry::Ethernet)
@@ -139,9 +137,9 @@ void TFMainForm::FillPorts()
 
     // The IP fields sit on the Ethernet row.
     if (ethernetRow >= 0) {
-        setPortRow(JvIPAddress, ethernetRow, 104, 112);
-        setPortRow(cxLabelIPPort, ethernetRow, 222, 40);
-        setPortRow(cxMaskEditIPPort, ethernetRow, 262, 42);
+        setPortRow(JvIPAddress, ethernetRow, 1);
+        setPortRow(cxLabelIPPort, ethernetRow, 2);
+        setPortRow(cxMaskEditIPPort, ethernetRow, 3);
     }
     const Catalogue::EthernetMode ethernet = Catalogue::facts(model).ethernet;
     const bool portFieldShown = ethernet == Catalogue::EthernetMode::RawTcp;
@@ -150,20 +148,22 @@ void TFMainForm::FillPorts()
     cxMaskEditIPPort->setVisible(portFieldShown);
 
     const int count = int(FPortRadios.size());
-    if (model == MerveModel) {
+    switch (Catalogue::facts(model).portSelection) {
+    case Catalogue::PortSelection::Fixed:
         FPortRadios.first()->setChecked(true);
         keepTabOnChecked(FPortRadios);
         cxButtonPort->hide();
         JvIPAddress->setEnabled(true);
         return;
-    }
-    if (model == 10) {
-        // The rebuild leaves model 10's selection alone: a remembered position beyond its three
+    case Catalogue::PortSelection::Unchanged:
+        // The rebuild leaves the selection alone: a remembered position beyond the new
         // entries leaves none selected.
         if (remembered < count)
             FPortRadios.at(remembered)->setChecked(true);
-    } else {
+        break;
+    case Catalogue::PortSelection::Remembered:
         FPortRadios.at(qMin(remembered, count - 1))->setChecked(true);
+        break;
     }
     cxRadioGroupPortClick();
 }
@@ -179,7 +179,8 @@ void TFMainForm::selectPort(int index)
 void TFMainForm::cxRadioGroupPortClick()
 {
     const int model = modelIndex();
-    if (model == MerveModel)
+    if (!Catalogue::isValidModel(model) ||
+        Catalogue::facts(model).portSelection == Catalogue::PortSelection::Fixed)
         return;
     cxCheckBoxDefaultPassword->hide();
     cxButtonPort->show();
@@ -196,7 +197,7 @@ void TFMainForm::cxRadioGroupPortClick()
     switch (FPortEntries[size_t(index)]) {
     case PortEntry::Serial:
     case PortEntry::Parallel:
-        setPortRow(cxButtonPort, index, 104, 92);
+        setPortRow(cxButtonPort, index, 1);
         break;
     case PortEntry::Usb:
         cxButtonPort->hide();
@@ -206,7 +207,7 @@ void TFMainForm::cxRadioGroupPortClick()
         JvIPAddress->setEnabled(true);
         cxLabelIPPort->setEnabled(true);
         cxMaskEditIPPort->setEnabled(true);
-        if (showsPasswordsOnEthernet(model))
+        if (Catalogue::showsPasswordBox(model, true))
             cxCheckBoxDefaultPassword->show();
         break;
     }
@@ -245,7 +246,7 @@ void TFMainForm::ApplyUpdateKind()
         const int index = portIndex();
         const bool ethernetSelected =
             index >= 0 && FPortEntries[size_t(index)] == PortEntry::Ethernet;
-        if ((showsPasswordsOnEthernet(model) && ethernetSelected) || model == MerveModel)
+        if (Catalogue::showsPasswordBox(model, ethernetSelected))
             cxCheckBoxDefaultPassword->show();
     }
     const QString label = tr("Browse for the file containing new %s:");
@@ -285,7 +286,7 @@ void TFMainForm::WriteLastFileName(const QString &name)
     if (kind < 0)
         return;
     FIni.writeString(FKindRadios.at(kind)->text(), cxComboBoxPrinterModel->currentText(), name);
-    FIni.save();
+    saveSettingsFile();
 }
 
 QString TFMainForm::ReadLastFileName() const

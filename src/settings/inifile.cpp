@@ -1,6 +1,10 @@
 #include "inifile.h"
 
+#include "common/regularfile.h"
+#include "translation/tr.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #define SI_NO_CONVERSION
@@ -22,23 +26,39 @@ bool IniFile::load()
 {
     d->ini.Reset();
     FError.clear();
-    QFile file(FFileName);
-    if (!file.exists())
+    FWritable = true;
+    if (!QFileInfo(FFileName).exists() && !QFileInfo(FFileName).isSymLink())
         return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        FError = file.errorString();
+    FWritable = false;
+    QFile file;
+    if (const auto problem = RegularFile::open(file, FFileName)) {
+        FError = *problem;
         return false;
     }
-    const QByteArray data = file.readAll();
+    if (file.size() > MaxFileSize) {
+        FError = Texts::tr("larger than a settings file can be");
+        return false;
+    }
+    const QByteArray data = file.read(MaxFileSize + 1);
+    if (data.size() > MaxFileSize) {
+        FError = Texts::tr("larger than a settings file can be");
+        return false;
+    }
     if (d->ini.LoadData(data.constData(), size_t(data.size())) < 0) {
-        FError = QStringLiteral("not a settings file");
+        d->ini.Reset();
+        FError = Texts::tr("not a settings file");
         return false;
     }
+    FWritable = true;
     return true;
 }
 
 bool IniFile::save()
 {
+    if (!FWritable) {
+        FError = Texts::tr("it could not be read, so it is left as it is");
+        return false;
+    }
     std::string text;
     d->ini.Save(text);
     QSaveFile file(FFileName);
@@ -99,11 +119,4 @@ void IniFile::writeInteger(const QString &section, const QString &key, qint64 va
 void IniFile::writeBool(const QString &section, const QString &key, bool value)
 {
     writeString(section, key, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-}
-
-QString IniFile::readStringFrom(const QString &fileName, const QString &section, const QString &key,
-                                const QString &fallback)
-{
-    IniFile file(fileName);
-    return file.load() ? file.readString(section, key, fallback) : fallback;
 }

@@ -19,10 +19,14 @@ public:
     QString fileName() const { return FFileName; }
     void setFileName(const QString &fileName) { FFileName = fileName; }
 
-    // Reads the file; a missing file gives an empty store. False when it exists but cannot be read.
+    // Reads the file; a missing file gives an empty store. False (with errorString()) when it
+    // exists but cannot be read as a settings file: not a regular file, larger than MaxFileSize,
+    // unreadable or not in the INI form. Such a file is never overwritten by save().
     bool load();
-    // Writes the file atomically; false (with errorString()) when that failed.
+    // Writes the file atomically; false (with errorString()) when that failed or was refused.
     bool save();
+    // Whether save() may replace the file: false after a failed load().
+    bool isWritable() const { return FWritable; }
     QString errorString() const { return FError; }
 
     bool contains(const QString &section, const QString &key) const;
@@ -37,13 +41,13 @@ public:
     void writeInteger(const QString &section, const QString &key, qint64 value);
     void writeBool(const QString &section, const QString &key, bool value);
 
-    // Reads the text value of a key from a file without keeping a store (start-up reads).
-    static QString readStringFrom(const QString &fileName, const QString &section,
-                                  const QString &key, const QString &fallback = QString());
+    // A settings file is a few kilobytes; anything much larger is not one.
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
 
 private:
     struct Data;
     QString FFileName;
     QString FError;
+    bool FWritable = true;
     std::unique_ptr<Data> d;
 };

@@ -39,8 +39,12 @@ void MainFormSettings::read(const IniFile &ini)
     if (ok && address >= INT32_MIN && address <= UINT32_MAX)
         JvIPAddress_Address = quint32(address);
 
-    if (ini.contains(s, Left) && ini.contains(s, Top))
-        position = QPoint(ini.readInteger(s, Left, 0), ini.readInteger(s, Top, 0));
+    // A place far beyond any screen is no place (and would overflow the window's geometry).
+    constexpr int Farthest = 1000000;
+    const int left = ini.readInteger(s, Left, Farthest + 1);
+    const int top = ini.readInteger(s, Top, Farthest + 1);
+    if (qAbs(qint64(left)) <= Farthest && qAbs(qint64(top)) <= Farthest)
+        position = QPoint(left, top);
     minimized = ini.readString(s, State) == u"minimized";
 }
 

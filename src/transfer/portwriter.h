@@ -1,12 +1,13 @@
 #pragma once
 
 // The ports that take a file in one piece: serial and parallel devices, and USB printers through
-// the print spooler. The send thread opens one for a request, writes the command and the whole
-// file to it, and closes it by destroying it.
+// the print spooler. The one-piece transport opens one for a request, writes the command and the
+// whole file to it, and closes it by destroying it.
 
 #include "sendtypes.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -19,10 +20,14 @@ public:
     virtual bool isOpen() const = 0;
     // Writes the bytes in one piece; true when the port took them.
     virtual bool write(const QByteArray &bytes) = 0;
+    // Why the last write failed, in the user's language; may be empty.
+    virtual QString errorString() const { return QString(); }
 };
 
-// Opens the port of a request (its PortType and settings); nothing when it cannot be opened.
-using PortWriterFactory = std::function<std::unique_ptr<PortWriter>(const SendProperties &)>;
+// Opens the port of a request (its PortType and settings). Nothing when it cannot be opened,
+// with why in *error.
+using PortWriterFactory =
+    std::function<std::unique_ptr<PortWriter>(const SendProperties &, QString *error)>;
 
-// The ports this build can open.
-std::unique_ptr<PortWriter> openPortWriter(const SendProperties &properties);
+// The ports this build can open: one implementation per system in platform/.
+std::unique_ptr<PortWriter> openPortWriter(const SendProperties &properties, QString *error);

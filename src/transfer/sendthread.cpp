@@ -1,15 +1,100 @@
 #include "sendthread.h"
 
+#include "onepiecetransport.h"
 #include "tcptransport.h"
+#include "translation/tr.h"
 
-#include <QFile>
 #include <QMutexLocker>
 
-#include <optional>
+namespace {
+
+// The transport that a port type needs: raw TCP, FTP, or a one-piece port (USB, devices).
+QString transportKind(const QString &portType)
+{
+    if (portType == PortTypes::Ip || portType == PortTypes::Ftp)
+        return portType;
+    return QStringLiteral("one-piece");
+}
+
+// A port type whose transport is not built into this version: every request fails at once.
+class UnavailableTransport : public Transport
+{
+public:
+    void run(const SendProperties &request, TransferContext &context) override
+    {
+        context.result(
+            SendResult::Failed,
+            Texts::tr("Updates over %1 are not available in this version.").arg(request.PortType));
+    }
+    void abort() override {}
+};
+
+} // namespace
+
+// The context of one request: what its transport reports goes out as the thread's signals,
+// with one result per request.
+class TSendThread::Request : public TransferContext
+{
+public:
+    Request(TSendThread &thread, quint64 number, const SendProperties &properties)
+        : FThread(thread)
+        , FNumber(number)
+        , FProperties(properties)
+    {}
+
+    bool cancelled() const override { return FThread.isCancelled(FNumber); }
+
+    void progress(qint64 total, qint64 sent) override
+    {
+        FReport.bytesSent = sent;
+        emit FThread.progress(total, sent);
+        FThread.FLatestTotal = total;
+        FThread.FLatestSent = sent;
+        if (!FThread.FProgressSignalled.exchange(true))
+            emit FThread.progressAvailable();
+    }
+
+    void result(int code, const QString &cause) override
+    {
+        if (FReport.code != SendResult::None)
+            return; // the first outcome of a request is its outcome
+        if (code == SendResult::Failed && cancelled()) {
+            // The abort of a cancelled request breaks its connection or write: a cancel.
+            code = SendResult::cancelledFor(FProperties.PortType);
+        }
+        FReport.code = code;
+        if (code == SendResult::Failed)
+            FReport.cause = cause;
+        emit FThread.result(code, 0);
+    }
+
+    void reachedPrinter() override { FReport.reachedPrinter = true; }
+
+    // Every request with a file ends with a result: a cancel that the transport never saw (it
+    // came before the request began) is reported here.
+    SendReport finish()
+    {
+        if (FReport.code == SendResult::None) {
+            if (cancelled())
+                result(SendResult::cancelledFor(FProperties.PortType), QString());
+            else if (!FProperties.FileName.isEmpty())
+                result(SendResult::Failed, Texts::tr("The transfer ended without a result."));
+        }
+        return FReport;
+    }
+
+private:
+    TSendThread &FThread;
+    const quint64 FNumber;
+    const SendProperties &FProperties;
+    SendReport FReport;
+};
 
 TSendThread::TSendThread(QObject *owner)
     : QThread(owner)
-{}
+{
+    qRegisterMetaType<SendReport>();
+}
 
 TSendThread::~TSendThread()
 {
@@ -21,51 +106,61 @@ TSendThread::~TSendThread()
 
 SendProperties TSendThread::properties() const
 {
-    QMutexLocker lock(&FPropertiesMutex);
+    QMutexLocker lock(&FMutex);
     return FProperties;
 }
 
 void TSendThread::setProperties(const SendProperties &properties)
 {
-    QMutexLocker lock(&FPropertiesMutex);
+    QMutexLocker lock(&FMutex);
     FProperties = properties;
 }
 
 void TSendThread::setESCtTimeOut(int milliseconds)
 {
-    QMutexLocker lock(&FPropertiesMutex);
+    QMutexLocker lock(&FMutex);
     FProperties.ESCtTimeOut = milliseconds;
+}
+
+std::pair<qint64, qint64> TSendThread::takeProgress()
+{
+    // The flag first: a report that comes after it signals again, so none is missed.
+    FProgressSignalled = false;
+    return {FLatestTotal.load(), FLatestSent.load()};
+}
+
+bool TSendThread::BreakSend() const
+{
+    QMutexLocker lock(&FMutex);
+    const quint64 current = FRunningRequest ? FRunningRequest : FLatestRequest;
+    return FIsSending.load() && isCancelled(current);
 }
 
 void TSendThread::Send()
 {
-    {
-        std::lock_guard lock(FStartMutex);
-        FStartSignalled = true;
-        FIsSending = true;
-    }
-    FStartEvent.notify_one();
+    QMutexLocker lock(&FMutex);
+    ++FLatestRequest;
+    FStartSignalled = true;
+    FIsSending = true;
+    FStartEvent.wakeOne();
 }
 
 void TSendThread::Cancel()
 {
-    FBreakSend = true;
-    QMutexLocker lock(&FTransportMutex);
-    if (WSocketIP)
-        WSocketIP->requestAbort();
+    QMutexLocker lock(&FMutex);
+    FCancelledUpTo = FLatestRequest;
+    if (FActive)
+        FActive->abort();
 }
 
 void TSendThread::CancelAll()
 {
-    Cancel();
-    {
-        std::lock_guard lock(FStartMutex);
-        FTerminated = true;
-    }
-    FStartEvent.notify_one();
-    QMutexLocker lock(&FTransportMutex);
-    if (WSocketIP)
-        WSocketIP->requestShutdown();
+    QMutexLocker lock(&FMutex);
+    FCancelledUpTo = FLatestRequest;
+    FTerminated = true;
+    FStartEvent.wakeOne();
+    if (FActive)
+        FActive->abort();
 }
 
 bool TSendThread::shutdown(int msecs)
@@ -78,164 +173,87 @@ void TSendThread::release(TSendThread *thread, int msecs)
 {
     if (!thread)
         return;
-    if (thread->shutdown(msecs)) {
-        delete thread;
-        return;
-    }
-    // Still busy (a device write that has not returned yet): let it free itself when its run
-    // ends. Its signals are disconnected from receivers that are destroyed meanwhile.
+    // Connected before the wait, so that a run ending at any moment frees the thread; when the
+    // wait sees the end, the thread is deleted here and the pending deletion goes with it.
     thread->setParent(nullptr);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (thread->shutdown(msecs))
+        delete thread;
 }
 
-bool TSendThread::waitForRequest()
+std::unique_ptr<Transport> TSendThread::makeTransport(const QString &portType)
 {
-    std::unique_lock lock(FStartMutex);
-    FStartEvent.wait(lock, [this] { return FStartSignalled || FTerminated.load(); });
-    if (FTerminated.load()) {
-        FIsSending = false;
-        return false;
-    }
-    FStartSignalled = false;
-    FIsSending = true;
-    return true;
+    if (FMakeTransport)
+        return FMakeTransport(portType);
+    if (portType == PortTypes::Ip)
+        return std::make_unique<TcpTransport>();
+    if (portType == PortTypes::Ftp)
+        return std::make_unique<UnavailableTransport>();
+    return std::make_unique<OnePieceTransport>(FOpenPort);
+}
+
+Transport &TSendThread::transportFor(const QString &portType)
+{
+    // Each transport is made at its first request and kept until the thread ends.
+    std::unique_ptr<Transport> &transport = FTransports[transportKind(portType)];
+    if (!transport)
+        transport = makeTransport(portType);
+    return *transport;
 }
 
 void TSendThread::run()
 {
-    while (waitForRequest()) {
-        processRequest(properties());
+    for (;;) {
+        SendProperties request;
+        quint64 number = 0;
         {
-            std::lock_guard lock(FStartMutex);
-            if (!FStartSignalled)
-                FIsSending = false;
+            QMutexLocker lock(&FMutex);
+            while (!FStartSignalled && !FTerminated)
+                FStartEvent.wait(&FMutex);
+            if (FTerminated)
+                break;
+            FStartSignalled = false;
+            number = FLatestRequest;
+            request = FProperties;
         }
-        emit requestDone();
+        Transport &transport = transportFor(request.PortType);
+        {
+            QMutexLocker lock(&FMutex);
+            FRunningRequest = number;
+            FActive = &transport;
+        }
+        FLatestTotal = -1;
+        FLatestSent = 0;
+        FProgressSignalled = false;
+        Request context(*this, number, request);
+        if (!context.cancelled())
+            transport.run(request, context);
+        {
+            QMutexLocker lock(&FMutex);
+            FActive = nullptr;
+        }
+        emit requestDone(context.finish());
+        QMutexLocker lock(&FMutex);
+        FRunningRequest = 0;
+        if (!FStartSignalled)
+            FIsSending = false;
+    }
+
+    // A request asked for but not taken before the end is cancelled: it is reported as such.
+    SendProperties pending;
+    quint64 pendingNumber = 0;
+    {
+        QMutexLocker lock(&FMutex);
+        if (FStartSignalled)
+            pendingNumber = FLatestRequest;
+        FStartSignalled = false;
+        pending = FProperties;
+    }
+    if (pendingNumber) {
+        Request context(*this, pendingNumber, pending);
+        emit requestDone(context.finish());
     }
     // Release the transports, which belong to this thread.
-    ClosePort();
-    QMutexLocker lock(&FTransportMutex);
-    delete WSocketIP;
-    WSocketIP = nullptr;
-}
-
-void TSendThread::processRequest(const SendProperties &request)
-{
-    FBreakSend = false;
-    if (request.PortType == PortTypes::Ip)
-        processTcp(request);
-    else if (request.PortType == PortTypes::Ftp)
-        PostResult(SendResult::Failed); // no FTP transport in this build yet
-    else
-        processOnePiece(request);
-}
-
-void TSendThread::processOnePiece(const SendProperties &request)
-{
-    // Serial, parallel and USB ports: opened afresh for every request.
-    ClosePort();
-    FPortWriter = FOpenPort(request);
-    if (!request.Command.isEmpty())
-        WritePort(request.Command); // its outcome shows in the file phase
-    if (request.FileName.isEmpty() || FTerminated.load()) {
-        ClosePort();
-        return;
-    }
-    if (!FPortWriter || !FPortWriter->isOpen())
-        FPortWriter = FOpenPort(request); // one more try
-    SendWholeFile(request.FileName);
-}
-
-bool TSendThread::WritePort(const QByteArray &bytes)
-{
-    return FPortWriter && FPortWriter->isOpen() && FPortWriter->write(bytes);
-}
-
-void TSendThread::ClosePort()
-{
-    FPortWriter.reset();
-}
-
-bool TSendThread::SendWholeFile(const QString &fileName)
-{
-    QFile file(fileName);
-    bool result = false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        PostResult(SendResult::Failed);
-        ClosePort();
-        return false;
-    }
-    const qint64 size = file.size();
-    if (size == 0) {
-        // Nothing to write: the transfer is complete as it stands.
-        result = true;
-    } else {
-        const QByteArray buffer = file.readAll();
-        if (buffer.size() != size) {
-            PostResult(SendResult::Failed);
-        } else {
-            PostProgress(size, size); // ahead of the write, which may take long
-            result = WritePort(buffer);
-            if (!result) {
-                WritePort(EscT); // reaches the printer only if the port is still open
-                PostResult(SendResult::Failed);
-            } else if (FBreakSend.load()) {
-                // A cancel never interrupts the write; it is dealt with once the write is over.
-                result = false;
-                WritePort(EscT);
-                FBreakSend = false;
-                PostResult(SendResult::Cancelled);
-            }
-        }
-    }
-    if (result)
-        PostResult(SendResult::Done);
-    file.close();
-    ClosePort();
-    return result;
-}
-
-void TSendThread::processTcp(const SendProperties &request)
-{
-    if (FTerminated.load())
-        return;
-    bool portOk = false;
-    const quint16 port = request.IPPort.trimmed().toUShort(&portOk);
-    if (!portOk || port == 0) {
-        PostResult(SendResult::Failed);
-        return;
-    }
-    {
-        QMutexLocker lock(&FTransportMutex);
-        if (!WSocketIP) {
-            WSocketIP =
-                new TcpTransport(FBreakSend, TcpTransport::Hooks{[this](qint64 total, qint64 sent) {
-                                                                     PostProgress(total, sent);
-                                                                 },
-                                                                 [this](int code) {
-                                                                     PostResult(code);
-                                                                 }});
-            // A CancelAll that came before the transport existed must still end this request.
-            if (FTerminated.load())
-                WSocketIP->requestShutdown();
-        }
-    }
-    if (!request.Command.isEmpty()) {
-        if (!WSocketIP->runCommandPhase(request.IPAddress, port, request.Command,
-                                        request.ESCtTimeOut))
-            return;
-    }
-    if (FTerminated.load() || request.FileName.isEmpty())
-        return;
-    WSocketIP->runFilePhase(request.IPAddress, port, request.FileName);
-}
-
-void TSendThread::PostResult(int code)
-{
-    emit result(code, 0);
-}
-
-void TSendThread::PostProgress(qint64 total, qint64 sent)
-{
-    emit progress(total, sent);
+    FTransports.clear();
+    FIsSending = false;
 }

@@ -1,31 +1,44 @@
 #pragma once
 
 // The worker thread that talks to the printer. The owner writes the request's properties while
-// the thread is idle and wakes it with Send(); the thread reports only through its two signals,
-// which reach the owner queued on the owner's thread:
+// the thread is idle and wakes it with Send(); the thread runs the request on the transport of
+// its port type and reports only through its signals, which reach the owner queued on the
+// owner's thread:
 //   progress(fileSize, bytesSent)  the progress notification (WM_USER+1: WParam, LParam)
-//   result(code, 0)                the end of a transfer (WM_USER+2: WParam, LParam)
-// and requestDone() when a request is over and the thread waits again.
+//   result(code, 0)                the end of a transfer (WM_USER+2: WParam, LParam), once a
+//   request requestDone(report)            the request is over; sent before IsSending() turns false
+// and, for an owner that draws progress at its own pace, progressAvailable(): sent for the first
+// report after the owner's last takeProgress(), so at most one such notification is on its way.
+//
+// A cancel belongs to the requests asked for before it: Cancel() ends the running request and a
+// pending one, wherever they are, and no byte of their file goes out after it. The next Send()
+// starts a request of its own that the earlier cancel does not touch.
 
 #include "portwriter.h"
 #include "sendtypes.h"
+#include "transport.h"
 
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-
-class TcpTransport;
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 
 class TSendThread : public QThread
 {
     Q_OBJECT
 
 public:
+    // Makes the transport of a port type; called on the send thread, at the first request of
+    // that kind of transport.
+    using TransportFactory = std::function<std::unique_ptr<Transport>(const QString &portType)>;
+
     explicit TSendThread(QObject *owner = nullptr);
-    // Ends the thread: CancelAll, then a bounded wait. Owners that must not block use release().
+    // Ends the thread: CancelAll, then a wait. Owners that must not block use release().
     ~TSendThread() override;
 
     // Properties of the next request; the thread copies them when it wakes.
@@ -35,62 +48,67 @@ public:
 
     // True from Send() until the request is over and no further request is pending.
     bool IsSending() const { return FIsSending.load(); }
-    // The cancel flag: set by Cancel(), read and cleared by the thread.
-    bool BreakSend() const { return FBreakSend.load(); }
+    // The cancel flag: set by Cancel() for the running or pending request, false when idle.
+    bool BreakSend() const;
 
     // Wakes the thread for one request. Any number of calls while a request runs give exactly
     // one more request after it (an auto-reset event).
     void Send();
-    // Sets the cancel flag and closes a running network connection at once. Never waits.
+    // Cancels the running and the pending request; the running one ends at once. Never waits.
     void Cancel();
     // Cancel, then end the thread's run. Never waits.
     void CancelAll();
 
     // CancelAll and wait up to msecs for the run to end; true when it has ended.
     bool shutdown(int msecs);
-    // Where the one-piece ports (serial, parallel, USB) come from; set before start().
-    void setPortWriterFactory(PortWriterFactory factory) { FOpenPort = std::move(factory); }
-
     // Hands the thread over to itself: it is told to end and deletes itself once its run is
     // over, like a thread that frees itself on termination. For owners that are going away.
     static void release(TSendThread *thread, int msecs);
 
+    // The latest progress report of the running request (file size -1: none yet). Re-arms
+    // progressAvailable(). Any thread.
+    std::pair<qint64, qint64> takeProgress();
+
+    // Where the one-piece ports (serial, parallel, USB) come from; set before start().
+    void setPortWriterFactory(PortWriterFactory factory) { FOpenPort = std::move(factory); }
+    // Which transport carries a port type; set before start(). By default raw TCP for "IP",
+    // the one-piece transport for "USB" and device names, and none for "FTP" in this build.
+    void setTransportFactory(TransportFactory factory) { FMakeTransport = std::move(factory); }
+
 signals:
     void progress(qint64 fileSize, qint64 bytesSent);
     void result(qint64 code, qint64 lParam);
-    void requestDone();
+    void requestDone(const SendReport &report);
+    void progressAvailable();
 
 protected:
     void run() override;
 
 private:
-    bool waitForRequest();
-    void processRequest(const SendProperties &request);
-    void PostResult(int code);
-    void PostProgress(qint64 total, qint64 sent);
-    void processTcp(const SendProperties &request);
-    void processOnePiece(const SendProperties &request);
-    bool WritePort(const QByteArray &bytes);
-    bool SendWholeFile(const QString &fileName);
-    void ClosePort();
+    class Request;
 
-    mutable QMutex FPropertiesMutex;
+    Transport &transportFor(const QString &portType);
+    std::unique_ptr<Transport> makeTransport(const QString &portType);
+    bool isCancelled(quint64 request) const { return FCancelledUpTo.load() >= request; }
+
+    // One lock and one wait: the fields up to FActive are guarded by FMutex.
+    mutable QMutex FMutex;
+    QWaitCondition FStartEvent; // auto-reset: FStartSignalled is cleared when a request is taken
     SendProperties FProperties;
-
-    // The start event: auto-reset, initially not signalled.
-    std::mutex FStartMutex;
-    std::condition_variable FStartEvent;
     bool FStartSignalled = false;
-    std::atomic_bool FTerminated{false};
+    bool FTerminated = false;
+    quint64 FLatestRequest = 0;  // number of the request the latest Send() asked for
+    quint64 FRunningRequest = 0; // number of the request being run, 0 when none
+    Transport *FActive = nullptr;
 
+    std::atomic<quint64> FCancelledUpTo{0}; // requests up to this number are cancelled
     std::atomic_bool FIsSending{false};
-    std::atomic_bool FBreakSend{false};
+    std::atomic<qint64> FLatestTotal{-1};
+    std::atomic<qint64> FLatestSent{0};
+    std::atomic_bool FProgressSignalled{false};
 
-    // The TCP transport lives on this thread while it runs; other threads reach it only under
-    // this mutex, and only to post requests into its event queue.
-    QMutex FTransportMutex;
-    TcpTransport *WSocketIP = nullptr;
-
+    // On the send thread only.
     PortWriterFactory FOpenPort = openPortWriter;
-    std::unique_ptr<PortWriter> FPortWriter; // the open one-piece port, on this thread only
+    TransportFactory FMakeTransport;
+    std::map<QString, std::unique_ptr<Transport>> FTransports;
 };

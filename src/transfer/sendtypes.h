@@ -3,6 +3,7 @@
 // Types shared by the send thread, its transports and its owners.
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 #include <cstdint>
@@ -33,6 +34,14 @@ constexpr int LoginRefused = 3;
 constexpr int TcpCancelled = -2;
 constexpr int PrinterOpenFailed = -3;
 constexpr int PrinterInfoFailed = -4;
+// Not a code of the notification: a request that ended without a result.
+constexpr int None = -1000;
+
+// The code with which a request over the port type reports a cancel.
+inline int cancelledFor(const QString &portType)
+{
+    return portType == QLatin1String("IP") ? TcpCancelled : Cancelled;
+}
 } // namespace SendResult
 
 namespace PortTypes {
@@ -51,6 +60,8 @@ inline const QByteArray EscT = QByteArray("\x1b\x74", 2);
 
 constexpr int TcpChunkSize = 4096;
 constexpr int DefaultEscTimeOutMs = 1000;
+constexpr int DefaultConnectTimeOutMs = 10000;
+constexpr int DefaultStallTimeOutMs = 60000;
 
 // The properties of a send request. The owner writes them while the thread is idle and then
 // calls Send(); the thread takes a copy when it wakes, so a request always sees one consistent set.
@@ -62,6 +73,8 @@ struct SendProperties
     QByteArray Command;                    // bytes sent ahead of the file; empty: no command phase
     QString FileName;                      // file to send; empty: no file phase
     int ESCtTimeOut = DefaultEscTimeOutMs; // pause between ESC t and the command on TCP, ms
+    int ConnectTimeOut = DefaultConnectTimeOutMs; // giving up on a TCP connection attempt, ms
+    int StallTimeOut = DefaultStallTimeOutMs;     // giving up when the printer takes no data, ms
     quint32 BaudRate = 115200;
     quint8 ByteSize = 8;
     quint8 Parity = 0;   // 0 none, 1 odd, 2 even
@@ -72,3 +85,13 @@ struct SendProperties
     QString FtpPassword;
     bool FtpPassive = true;
 };
+
+// What became of one request, reported once it is over.
+struct SendReport
+{
+    int code = SendResult::None; // the result code, or None when the request had no result
+    QString cause;               // why it failed, in the user's language; may be empty
+    bool reachedPrinter = false; // some of its bytes went to the port or an open connection
+    qint64 bytesSent = 0;        // bytes of the file handed over, as last reported
+};
+Q_DECLARE_METATYPE(SendReport)

@@ -1,77 +1,87 @@
 #include "tcptransport.h"
 
+#include "sendfile.h"
+#include "translation/tr.h"
+
 #include <QEventLoop>
 #include <QTcpSocket>
 
-TcpTransport::TcpTransport(std::atomic_bool &breakSend, Hooks hooks, QObject *parent)
+#include <cmath>
+
+TcpTransport::TcpTransport(QObject *parent)
     : QObject(parent)
-    , FBreakSend(breakSend)
-    , FHooks(std::move(hooks))
 {
+    // The pause after ESC t must never be shorter than asked: a coarse timer may fire up to 5 %
+    // early, so the pause runs on a precise one and is checked against its deadline as well.
     FPause.setSingleShot(true);
+    FPause.setTimerType(Qt::PreciseTimer);
     connect(&FPause, &QTimer::timeout, this, &TcpTransport::onPauseOver);
+    FConnectTimer.setSingleShot(true);
+    connect(&FConnectTimer, &QTimer::timeout, this, [this] {
+        fail(Texts::tr("The printer at %1 did not answer within %2 seconds.")
+                 .arg(target())
+                 .arg(FRequest.ConnectTimeOut / 1000.0));
+    });
+    FStallTimer.setSingleShot(true);
+    connect(&FStallTimer, &QTimer::timeout, this, [this] {
+        fail(Texts::tr("The printer at %1 took no data for %2 seconds.")
+                 .arg(target())
+                 .arg(FRequest.StallTimeOut / 1000.0));
+    });
     FChunk.resize(TcpChunkSize);
 }
 
 TcpTransport::~TcpTransport() = default;
 
-bool TcpTransport::runCommandPhase(const QString &address, quint16 port, const QByteArray &command,
-                                   int escTimeOutMs)
+void TcpTransport::run(const SendProperties &request, TransferContext &context)
 {
-    FIPBuffer = command;
-    FPause.setInterval(qMax(0, escTimeOutMs));
-    startPhase(tssCommand, address, port);
-    return runLoop() != PhaseEnd::Failed;
-}
-
-void TcpTransport::runFilePhase(const QString &address, quint16 port, const QString &fileName)
-{
-    FFileStream.setFileName(fileName);
-    if (!FFileStream.open(QIODevice::ReadOnly)) {
-        // Nothing can be sent; no connection is made.
-        FHooks.result(SendResult::Failed);
-        return;
+    FContext = &context;
+    FRequest = request;
+    bool portOk = false;
+    FPort = request.IPPort.trimmed().toUShort(&portOk);
+    if (!portOk || FPort == 0) {
+        context.result(SendResult::Failed,
+                       Texts::tr("\"%1\" is not an IP port.").arg(request.IPPort));
+    } else {
+        bool goOn = true;
+        if (!request.Command.isEmpty()) {
+            FIPBuffer = request.Command;
+            goOn = runPhase(tssCommand) == PhaseEnd::Completed;
+        }
+        // A cancel ends the whole request: no file phase after a cancelled command phase.
+        if (goOn && !context.cancelled() && !request.FileName.isEmpty()) {
+            if (const auto cause = SendFile::open(FFileStream, request.FileName)) {
+                context.result(SendResult::Failed, *cause); // nothing sent, no connection made
+            } else {
+                FFileSize = FFileStream.size();
+                FFileSent = 0;
+                runPhase(tssFile);
+                FFileStream.close();
+            }
+        }
     }
-    FFileSize = FFileStream.size();
-    startPhase(tssFile, address, port);
-    runLoop();
-    FFileStream.close();
+    FContext = nullptr;
 }
 
-void TcpTransport::requestAbort()
+void TcpTransport::abort()
 {
+    // The connection belongs to the send thread: the abort is carried out there. A request
+    // that is not cancelled (this one is over, the next one has begun) is left alone.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (FBreakSend.load() && isConnectionOpen())
-                FSocket->abort();
+            if (FContext && FContext->cancelled())
+                abortConnection();
         },
         Qt::QueuedConnection);
 }
 
-void TcpTransport::requestShutdown()
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            FPause.stop();
-            if (isConnectionOpen())
-                FSocket->abort();
-            if (FLoop)
-                FLoop->quit();
-        },
-        Qt::QueuedConnection);
-}
-
-void TcpTransport::startPhase(TtavSendState state, const QString &address, quint16 port)
+TcpTransport::PhaseEnd TcpTransport::runPhase(TtavSendState state)
 {
     if (!FSocket) {
         FSocket = new QTcpSocket(this);
         connect(FSocket, &QTcpSocket::connected, this, &TcpTransport::onConnected);
-        connect(FSocket, &QTcpSocket::bytesWritten, this, [this] {
-            if (FSocket->bytesToWrite() == 0)
-                onAllSent();
-        });
+        connect(FSocket, &QTcpSocket::bytesWritten, this, &TcpTransport::onBytesWritten);
         connect(FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
             if (s == QAbstractSocket::UnconnectedState)
                 onClosed();
@@ -88,11 +98,10 @@ void TcpTransport::startPhase(TtavSendState state, const QString &address, quint
     FEnd = PhaseEnd::Running;
     FConnected = false;
     TransferDone = false;
-    FSocket->connectToHost(address, port);
-}
-
-TcpTransport::PhaseEnd TcpTransport::runLoop()
-{
+    if (FContext->cancelled())
+        return FEnd = PhaseEnd::Cancelled;
+    FConnectTimer.start(FRequest.ConnectTimeOut);
+    FSocket->connectToHost(FRequest.IPAddress, FPort);
     // The connection may already have failed inside connectToHost().
     if (FEnd == PhaseEnd::Running) {
         QEventLoop loop;
@@ -100,6 +109,9 @@ TcpTransport::PhaseEnd TcpTransport::runLoop()
         loop.exec();
         FLoop = nullptr;
     }
+    FConnectTimer.stop();
+    FStallTimer.stop();
+    FPause.stop();
     return FEnd;
 }
 
@@ -108,34 +120,65 @@ bool TcpTransport::isConnectionOpen() const
     return FSocket && FSocket->state() != QAbstractSocket::UnconnectedState;
 }
 
+QString TcpTransport::target() const
+{
+    const bool v6 = FRequest.IPAddress.contains(QLatin1Char(':'));
+    return (v6 ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2"))
+        .arg(FRequest.IPAddress)
+        .arg(FPort);
+}
+
 void TcpTransport::onConnected()
 {
+    FConnectTimer.stop();
     FConnected = true;
-    if (FBreakSend.load()) {
-        FSocket->abort();
+    if (FContext->cancelled()) {
+        abortConnection();
         return;
     }
     if (FSendState == tssCommand) {
         FSendState = tssEscSend;
-        FSocket->write(EscT);
+        queue(EscT);
     } else {
         pumpFile();
     }
+}
+
+void TcpTransport::queue(const QByteArray &bytes)
+{
+    if (FSocket->write(bytes) != bytes.size()) {
+        fail(FSocket->errorString());
+        return;
+    }
+    FContext->reachedPrinter();
+    if (!FStallTimer.isActive())
+        FStallTimer.start(FRequest.StallTimeOut);
+}
+
+void TcpTransport::onBytesWritten()
+{
+    if (FSocket->bytesToWrite() > 0) {
+        FStallTimer.start(FRequest.StallTimeOut); // progress: the watch starts over
+        return;
+    }
+    FStallTimer.stop();
+    onAllSent();
 }
 
 void TcpTransport::onAllSent()
 {
     if (FEnd != PhaseEnd::Running)
         return;
-    if (FBreakSend.load()) {
-        FSocket->abort();
+    if (FContext->cancelled()) {
+        abortConnection();
         return;
     }
     switch (FSendState) {
     case tssEscSend:
         // ESC t is out: pause, then the command.
         FSendState = tssCommand;
-        FPause.start();
+        FPauseEnd = QDeadlineTimer(qMax(0, FRequest.ESCtTimeOut), Qt::PreciseTimer);
+        FPause.start(qMax(0, FRequest.ESCtTimeOut));
         break;
     case tssCommand:
         if (TransferDone) {
@@ -154,15 +197,20 @@ void TcpTransport::onPauseOver()
 {
     if (FEnd != PhaseEnd::Running || !isConnectionOpen())
         return;
-    if (FBreakSend.load()) {
-        FSocket->abort();
+    if (!FPauseEnd.hasExpired()) {
+        // Woken early: wait for the rest, rounded up to whole milliseconds.
+        FPause.start(int(std::ceil(double(FPauseEnd.remainingTimeNSecs()) / 1e6)));
+        return;
+    }
+    if (FContext->cancelled()) {
+        abortConnection();
         return;
     }
     TransferDone = true;
     if (FIPBuffer.isEmpty())
         onAllSent();
     else
-        FSocket->write(FIPBuffer);
+        queue(FIPBuffer);
 }
 
 void TcpTransport::pumpFile()
@@ -176,8 +224,8 @@ void TcpTransport::pumpFile()
     FPumping = true;
     int turnsBeforeYield = ChunksPerTurn;
     while (FEnd == PhaseEnd::Running && FSocket->bytesToWrite() == 0) {
-        if (FBreakSend.load()) {
-            FSocket->abort();
+        if (FContext->cancelled()) {
+            abortConnection();
             break;
         }
         if (TransferDone) {
@@ -185,7 +233,7 @@ void TcpTransport::pumpFile()
             break;
         }
         if (--turnsBeforeYield == 0) {
-            // Give queued requests (abort, shutdown) their turn, then go on.
+            // Give queued requests (an abort) their turn, then go on.
             QMetaObject::invokeMethod(
                 this,
                 [this, phase = FPhaseSerial] {
@@ -204,38 +252,77 @@ void TcpTransport::pumpFile()
 
 void TcpTransport::sendNextChunk()
 {
-    const qint64 n = FFileStream.read(FChunk.data(), TcpChunkSize);
-    if (n < 0) {
-        fail();
+    const qint64 wanted = qMin<qint64>(TcpChunkSize, FFileSize - FFileSent);
+    if (wanted <= 0) {
+        // An empty file: nothing is queued, so no data-sent event follows.
+        finishCompleted();
         return;
     }
-    if (n > 0) {
-        if (FSocket->write(FChunk.constData(), n) != n) {
-            fail();
-            return;
-        }
-        FHooks.progress(FFileSize, FFileStream.pos());
+    const qint64 n = FFileStream.read(FChunk.data(), wanted);
+    if (n < 0) {
+        fail(Texts::tr("The file %1 cannot be read: %2.")
+                 .arg(FRequest.FileName, FFileStream.errorString()));
+        return;
     }
-    if (n < TcpChunkSize)
+    if (n == 0) {
+        fail(SendFile::endedEarlyCause(FRequest.FileName));
+        return;
+    }
+    queue(QByteArray::fromRawData(FChunk.constData(), n));
+    if (FEnd != PhaseEnd::Running)
+        return;
+    FFileSent += n;
+    FContext->progress(FFileSize, FFileSent);
+    if (FFileSent == FFileSize)
         TransferDone = true;
-    // Nothing was queued, so no data-sent event follows: the end is dealt with at once.
-    if (n == 0)
-        finishCompleted();
 }
 
 void TcpTransport::finishCompleted()
 {
     TransferDone = false;
     FEnd = PhaseEnd::Completed;
-    FHooks.result(SendResult::Done);
+    FContext->result(SendResult::Done);
     FSocket->disconnectFromHost();
 }
 
-void TcpTransport::fail()
+void TcpTransport::fail(const QString &cause)
 {
+    if (FEnd != PhaseEnd::Running)
+        return;
     FEnd = PhaseEnd::Failed;
-    FHooks.result(SendResult::Failed);
-    FSocket->abort();
+    FContext->result(SendResult::Failed, cause);
+    abortConnection();
+    if (FLoop)
+        FLoop->quit();
+}
+
+void TcpTransport::abortConnection()
+{
+    FPause.stop();
+    FConnectTimer.stop();
+    FStallTimer.stop();
+    if (isConnectionOpen())
+        FSocket->abort(); // the close ends the phase
+}
+
+QString TcpTransport::closedCause() const
+{
+    if (!FConnected) {
+        switch (FSocket->error()) {
+        case QAbstractSocket::ConnectionRefusedError:
+            return Texts::tr("The printer at %1 refused the connection.").arg(target());
+        case QAbstractSocket::HostNotFoundError:
+            return Texts::tr("The printer %1 was not found.").arg(FRequest.IPAddress);
+        default:
+            return Texts::tr("No connection to the printer at %1: %2.")
+                .arg(target(), FSocket->errorString());
+        }
+    }
+    if (FSocket->error() == QAbstractSocket::RemoteHostClosedError)
+        return Texts::tr("The printer at %1 closed the connection before everything was sent.")
+            .arg(target());
+    return Texts::tr("The connection to the printer at %1 broke off: %2.")
+        .arg(target(), FSocket->errorString());
 }
 
 void TcpTransport::onClosed()
@@ -243,15 +330,17 @@ void TcpTransport::onClosed()
     if (!FLoop && FEnd != PhaseEnd::Running)
         return; // a close that belongs to no running phase
     FPause.stop();
+    FConnectTimer.stop();
+    FStallTimer.stop();
     if (FEnd == PhaseEnd::Running) {
-        if (FBreakSend.exchange(false)) {
+        if (FContext->cancelled()) {
             FEnd = PhaseEnd::Cancelled;
             FIPBuffer.clear();
-            FHooks.result(SendResult::TcpCancelled);
+            FContext->result(SendResult::TcpCancelled);
         } else {
             // Refused, unreachable, or closed by the printer before everything was sent.
             FEnd = PhaseEnd::Failed;
-            FHooks.result(SendResult::Failed);
+            FContext->result(SendResult::Failed, closedCause());
         }
     }
     if (FLoop)

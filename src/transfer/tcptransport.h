@@ -1,49 +1,34 @@
 #pragma once
 
-// The raw TCP transport of the send thread. It lives on the send thread and runs each phase of a
-// request (command, file) on a connection of its own, inside a local event loop that ends when
-// that connection has closed.
+// The raw TCP transport. It lives on the send thread and runs each phase of a request (command,
+// file) on a connection of its own, inside a local event loop that ends when that connection
+// has closed. Command phase: ESC t, a pause of ESCtTimeOut, the command, a close by us. File
+// phase: the file in chunks of TcpChunkSize, one chunk queued at a time, one progress report per
+// chunk, then code 0 and a close by us. A connection attempt that is not answered within
+// ConnectTimeOut, and a printer that takes no data for StallTimeOut, end the request with 1.
 
-#include "sendtypes.h"
+#include "transport.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
-#include <functional>
-
 class QEventLoop;
 class QTcpSocket;
 
-class TcpTransport : public QObject
+class TcpTransport : public QObject, public Transport
 {
     Q_OBJECT
 
 public:
-    struct Hooks
-    {
-        std::function<void(qint64 fileSize, qint64 sent)> progress;
-        std::function<void(int code)> result;
-    };
-
-    // breakSend is the thread's cancel flag: set by another thread, read and cleared here.
-    TcpTransport(std::atomic_bool &breakSend, Hooks hooks, QObject *parent = nullptr);
+    explicit TcpTransport(QObject *parent = nullptr);
     ~TcpTransport() override;
 
-    // Command phase: ESC t, a pause of escTimeOutMs, the command, a close by us.
-    // Answers false when the phase failed (code 1 reported), so the file phase is pointless.
-    bool runCommandPhase(const QString &address, quint16 port, const QByteArray &command,
-                         int escTimeOutMs);
-    // File phase: the file in chunks of TcpChunkSize, one chunk queued at a time, one progress
-    // report per chunk, then code 0 and a close by us.
-    void runFilePhase(const QString &address, quint16 port, const QString &fileName);
-
-    // Safe from any thread: close the running connection at once (when the cancel flag is set),
-    // or also end the running phase for good (shutdown).
-    void requestAbort();
-    void requestShutdown();
+    void run(const SendProperties &request, TransferContext &context) override;
+    // Safe from any thread: closes the running connection once the request is cancelled.
+    void abort() override;
 
 private:
     enum class PhaseEnd
@@ -54,23 +39,31 @@ private:
         Cancelled
     };
 
-    void startPhase(TtavSendState state, const QString &address, quint16 port);
-    PhaseEnd runLoop();
+    PhaseEnd runPhase(TtavSendState state);
     void onConnected();
+    void onBytesWritten();
     void onAllSent();
     void onClosed();
     void onPauseOver();
+    void queue(const QByteArray &bytes);
     void pumpFile();
     void sendNextChunk();
     void finishCompleted();
-    void fail();
+    void fail(const QString &cause);
+    void abortConnection();
     bool isConnectionOpen() const;
+    QString target() const;
+    QString closedCause() const;
 
-    std::atomic_bool &FBreakSend;
-    Hooks FHooks;
+    TransferContext *FContext = nullptr; // the running request's, on this thread only
+    SendProperties FRequest;
+    quint16 FPort = 0;
     QTcpSocket *FSocket = nullptr; // created on first use and kept between phases
     QEventLoop *FLoop = nullptr;   // the running phase's loop, if any
     QTimer FPause;
+    QDeadlineTimer FPauseEnd;
+    QTimer FConnectTimer;
+    QTimer FStallTimer;
 
     TtavSendState FSendState = tssCommand;
     PhaseEnd FEnd = PhaseEnd::Running;
@@ -82,5 +75,6 @@ private:
     QByteArray FIPBuffer;
     QFile FFileStream;
     qint64 FFileSize = 0;
+    qint64 FFileSent = 0;
     QByteArray FChunk;
 };

@@ -1,6 +1,6 @@
 #include "language.h"
 
-#include "settings/inifile.h"
+#include "settings/globalsettings.h"
 
 #include <QLocale>
 
@@ -31,8 +31,7 @@ QString systemLanguage()
 
 QString startupLanguage(const QString &settingsFile)
 {
-    const QString stored = IniFile::readStringFrom(settingsFile, QStringLiteral("Global"),
-                                                   QStringLiteral("AppLanguage"));
+    const QString stored = GlobalSettings::readLanguageFrom(settingsFile);
     return stored.isEmpty() ? systemLanguage() : stored;
 }
 

@@ -1,8 +1,12 @@
 #include "updateworkflow.h"
 
 #include "catalogue/catalogue.h"
+#include "common/regularfile.h"
+#include "ipv4address.h"
 #include "translation/tr.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace Workflow {
@@ -23,6 +27,12 @@ std::optional<QString> checkFile(int model, int kind, const QString &fileName)
     if (fileExtension(fileName).compare(expected, Qt::CaseInsensitive) != 0)
         return Texts::tr("The file %s is not a valid firmware file for this printer !")
             .replace(QLatin1String("%s"), info.fileName());
+    // A FIFO or a device would put the printer into update mode and then never deliver a whole
+    // file: only a readable regular file goes.
+    QFile file;
+    if (const auto problem = RegularFile::open(file, fileName))
+        return Texts::tr("The file %1 cannot be sent: %2.")
+            .arg(QDir::toNativeSeparators(fileName), *problem);
     return std::nullopt;
 }
 
@@ -31,23 +41,122 @@ QByteArray commandFor(int model, int kind)
     return Catalogue::sendsUpdateCommand(model, kind) ? UpdateModeCommand : QByteArray();
 }
 
-void setUpRawTcp(SendProperties &properties, const QString &address, const QString &ipPort)
+namespace {
+
+constexpr int UsbWaitDelayMs = 8000;
+
+PlanResult refuse(Refusal::Reason reason, const QString &text)
 {
-    properties.PortType = PortTypes::Ip;
-    properties.IPPort = ipPort;
-    properties.IPAddress = address;
+    return PlanResult{std::nullopt, Refusal{reason, text}};
 }
 
-void setUpTransfer(SendProperties &properties, int model, int kind, const QString &fileName)
+// The name of a port entry in messages: the device for serial and parallel ports.
+QString portName(Catalogue::PortEntry port, const QString &device)
 {
-    properties.Command = commandFor(model, kind);
-    properties.FileName = fileName;
+    switch (port) {
+    case Catalogue::PortEntry::Serial:
+        return device.isEmpty() ? Texts::tr("serial") : device;
+    case Catalogue::PortEntry::Parallel:
+        return device.isEmpty() ? Texts::tr("parallel") : device;
+    case Catalogue::PortEntry::Usb:
+        return Texts::tr("USB");
+    case Catalogue::PortEntry::Ethernet:
+        break;
+    }
+    return Texts::tr("Ethernet");
+}
+
+std::optional<quint16> ipPortNumber(const QString &text)
+{
+    bool ok = false;
+    const uint port = text.trimmed().toUInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        return std::nullopt;
+    return quint16(port);
+}
+
+} // namespace
+
+PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings)
+{
+    if (!Catalogue::isValidModel(choice.model))
+        return refuse(Refusal::BadChoice,
+                      Texts::tr("There is no printer model %1.").arg(choice.model));
+    const int model = choice.model;
+    if (choice.kind < 0 || choice.kind >= Catalogue::updateKindCount(model))
+        return refuse(Refusal::KindNotOffered,
+                      Texts::tr("The printer %1 has no second update kind.")
+                          .arg(Catalogue::displayName(model)));
+    if (const auto refusal = checkFile(model, choice.kind, choice.fileName))
+        return refuse(Refusal::BadFile, *refusal);
+    if (!choice.port)
+        return refuse(Refusal::BadChoice, Texts::tr("Please choose the port of the printer."));
+    const Catalogue::PortEntry port = *choice.port;
+    if (!Catalogue::offersPort(model, port))
+        return refuse(Refusal::PortNotOffered,
+                      Texts::tr("The printer %1 cannot be updated over the port %2.")
+                          .arg(Catalogue::displayName(model), portName(port, QString())));
+
+    UpdatePlan plan;
+    plan.model = model;
+    plan.kind = choice.kind;
+    SendProperties &p = plan.properties;
+    p.ESCtTimeOut = settings.escTimeOutMs;
+    p.ConnectTimeOut = settings.connectTimeOutSeconds * 1000;
+    p.StallTimeOut = settings.stallTimeOutSeconds * 1000;
+    p.FtpPassive = settings.ftpPassive;
+
+    const bool ftp = port == Catalogue::PortEntry::Ethernet && Catalogue::updatesOverFtp(model);
+    if (port != Catalogue::PortEntry::Ethernet || ftp) {
+        // Serial, parallel, USB and FTP updates come with their transports.
+        return refuse(Refusal::NotAvailable,
+                      Texts::tr("Updates over the port %s are not available yet in this version.")
+                          .replace(QLatin1String("%s"),
+                                   ftp ? QStringLiteral("FTP") : portName(port, choice.device)));
+    }
+    const auto address = ipv4Number(choice.address);
+    if (!address)
+        return refuse(Refusal::BadAddress,
+                      Texts::tr("\"%1\" is not a valid IP address. Please enter the printer's IP "
+                                "address, such as 192.168.10.110.")
+                          .arg(choice.address.trimmed()));
+    const auto ipPort = ipPortNumber(choice.ipPort);
+    if (!ipPort)
+        return refuse(Refusal::BadAddress,
+                      Texts::tr("The IP port must be a number from 1 to 65535."));
+    p.PortType = PortTypes::Ip;
+    p.IPAddress = ipv4Text(*address);
+    p.IPPort = QString::number(*ipPort);
+    plan.target = QStringLiteral("%1:%2").arg(p.IPAddress, p.IPPort);
+
+    p.Command = commandFor(model, choice.kind);
+    p.FileName = choice.fileName;
+    plan.fileSize = FileSizeByName(choice.fileName);
+    plan.waitMs = Catalogue::updateWaitMs(model, choice.kind);
+    plan.waitDelayMs = port == Catalogue::PortEntry::Usb ? UsbWaitDelayMs : 0;
+    plan.prepareText = prepareText(model, choice.kind);
+    return PlanResult{plan, {}};
+}
+
+Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
+                    UpdateQuestions &questions)
+{
+    Preparation result;
+    PlanResult planned = planUpdate(choice, settings);
+    if (!planned.plan) {
+        result.refusal = planned.refusal;
+        return result;
+    }
+    result.plan = *planned.plan;
+    result.status = questions.confirmPrepare(result.plan.prepareText) ? Preparation::Ready
+                                                                      : Preparation::Declined;
+    return result;
 }
 
 QString prepareText(int model, int kind)
 {
     if (kind == Catalogue::KindSecond) {
-        if (model >= 12 && model <= 22)
+        if (Catalogue::facts(model).secondKind == Catalogue::SecondKind::Ppp)
             return Texts::tr("Prepare the printer to send your PPP file:\r\n"
                              " 1) Check that the printer is on\r\n"
                              " 2) Check that there is no error (red led on)");
@@ -77,6 +186,44 @@ QString prepareText(int model, int kind)
                      "'Ready'.\r\n"
                      "Now the printer is waiting for the firmware, validating this dialog will "
                      "begin the update.");
+}
+
+Outcome outcomeOf(int code, const QString &cause)
+{
+    Outcome outcome;
+    outcome.code = code;
+    switch (code) {
+    case SendResult::Done:
+        outcome.kind = Outcome::Finished;
+        break;
+    case SendResult::Failed:
+        outcome.kind = Outcome::Failed;
+        outcome.cause = cause;
+        break;
+    case SendResult::Cancelled:
+    case SendResult::TcpCancelled:
+        outcome.kind = Outcome::Cancelled;
+        break;
+    case SendResult::LoginRefused:
+        outcome.kind = Outcome::LoginRefused;
+        break;
+    default:
+        return outcome;
+    }
+    outcome.text = resultText(code == SendResult::TcpCancelled ? SendResult::Cancelled : code);
+    return outcome;
+}
+
+QString busyText()
+{
+    return Texts::tr("An update is still being sent to the printer.\r\nPlease wait until it has "
+                     "ended.");
+}
+
+QString waitAbandonedText()
+{
+    return Texts::tr("The file has been delivered; the printer goes on installing the update. "
+                     "Leave it switched on until it is ready.");
 }
 
 QString resultText(int code)

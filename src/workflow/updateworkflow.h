@@ -1,12 +1,16 @@
 #pragma once
 
 // The update request, shared by the window's Update button and the command line: the checks on
-// the chosen file, the port set-up of the send thread, the choice of the update-mode command, the
-// prepare-the-printer text and the texts of the results.
+// the user's choice with their refusal texts, the port set-up of the send thread, the choice of
+// the update-mode command, the prepare-the-printer question, and what each result code means.
+// The front ends only gather the choice, answer the questions and show what comes back.
 
+#include "catalogue/catalogue.h"
+#include "settings/globalsettings.h"
 #include "transfer/sendtypes.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -16,29 +20,134 @@ namespace Workflow {
 // The text that switches a printer into update mode, sent ahead of the firmware file.
 inline const QByteArray UpdateModeCommand = QByteArrayLiteral("q17;6914\r\n");
 
+// The line settings of a serial port.
+struct SerialLine
+{
+    quint32 baudRate = 115200;
+    quint8 byteSize = 8;
+    quint8 parity = 0;   // 0 none, 1 odd, 2 even
+    quint8 stopBits = 0; // 0 one, 1 one and a half, 2 two
+};
+
+// What the user chose, as the window's controls or the command line's options give it.
+struct UpdateChoice
+{
+    int model = 0;
+    int kind = Catalogue::KindFirmware;
+    QString fileName;
+    std::optional<Catalogue::PortEntry> port; // nothing: no port entry is selected
+    QString device;                           // serial and parallel: the device name
+    SerialLine serial;
+    QString address;                         // Ethernet: the printer's address as entered
+    QString ipPort = QStringLiteral("9100"); // raw TCP: the TCP port as entered
+    bool useDefaultPasswords = true;         // FTP
+};
+
+// Why an update was refused before anything was sent.
+struct Refusal
+{
+    enum Reason
+    {
+        BadChoice,      // no such model, no port entry chosen
+        KindNotOffered, // the model has no such update kind
+        BadFile,        // missing, unreadable, not a regular file, wrong extension
+        PortNotOffered, // the model cannot be updated over that port
+        NotAvailable,   // the port's transport is not built into this version
+        BadAddress      // the printer's address or TCP port is not valid
+    };
+    Reason reason;
+    QString text; // in the user's language
+};
+
+// An update ready to be sent: the send thread's properties and what the progress display needs.
+struct UpdatePlan
+{
+    int model = 0;
+    int kind = Catalogue::KindFirmware;
+    SendProperties properties;
+    QString target;      // where the update goes, for messages: "192.168.10.110:9100", a device
+    qint64 fileSize = 0; // measured by the checks
+    int waitMs = 0;      // the time the printer takes to install the file after the transfer
+    int waitDelayMs = 0; // before that time is counted: 8 seconds over USB
+    QString prepareText; // the prepare-the-printer text of the model and kind
+};
+
+// The questions an update asks of its user: the window answers them with dialogs, the command
+// line from its options.
+class UpdateQuestions
+{
+public:
+    virtual ~UpdateQuestions() = default;
+    // The prepare-the-printer text; true lets the update go on.
+    virtual bool confirmPrepare(const QString &text) = 0;
+};
+
+struct PlanResult
+{
+    std::optional<UpdatePlan> plan; // set when every check passed
+    Refusal refusal;                // else why not
+};
+
+// Checks the choice and sets up the port, the command and the file: the plan, or the refusal.
+// Nothing is asked and nothing is sent.
+PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings);
+
+struct Preparation
+{
+    enum Status
+    {
+        Ready,
+        Refused,
+        Declined // the user answered a question with no
+    };
+    Status status = Refused;
+    UpdatePlan plan;
+    Refusal refusal;
+};
+
+// planUpdate, then the questions: what the Update button and "quorvane-cli send" do before
+// they send.
+Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
+                    UpdateQuestions &questions);
+
 // The extension of a file name: from the last dot of its name on, dot included; empty when the
 // name has none. Folders are not part of the name.
 QString fileExtension(const QString &fileName);
 
-// The file checks made before anything is sent: the file must exist (a folder does not count)
-// and carry the extension of the model and update kind (letter case ignored). Answers the
-// message to show when the file is refused.
+// The file checks made before anything is sent: the file must exist (a folder does not count),
+// carry the extension of the model and update kind (letter case ignored), and be a readable
+// regular file. Answers the message to show when the file is refused.
 std::optional<QString> checkFile(int model, int kind, const QString &fileName);
 
 // The update-mode command for a model and update kind, or nothing.
 QByteArray commandFor(int model, int kind);
 
-// Raw TCP: the printer's address and TCP port.
-void setUpRawTcp(SendProperties &properties, const QString &address, const QString &ipPort);
-
-// The last step before Send(): the command and the file.
-void setUpTransfer(SendProperties &properties, int model, int kind, const QString &fileName);
-
 // The prepare-the-printer text for a model and update kind, translated.
 QString prepareText(int model, int kind);
 
+// What a result code of the send thread means for the user.
+struct Outcome
+{
+    enum Kind
+    {
+        Finished,     // 0: the file has been handed over; the printer installs it now
+        Failed,       // 1
+        Cancelled,    // 2, or -2 over raw TCP
+        LoginRefused, // 3
+        Other         // anything else: not about a transfer
+    };
+    int code = SendResult::None;
+    Kind kind = Other;
+    QString text;  // the program's text for the code (translated); empty for Other
+    QString cause; // why a transfer failed, when known (translated)
+};
+Outcome outcomeOf(int code, const QString &cause = QString());
+
 // The texts of the result codes 0 to 3, translated; empty for any other code.
 QString resultText(int code);
+
+// The refusal while a transfer is still running.
+QString busyText();
 
 // The state text while the file is sent, translated.
 QString transferringText();
@@ -46,4 +155,9 @@ QString transferringText();
 // The text of a finished update, translated.
 QString updateDoneText();
 
+// Ctrl+C during the install wait: what the user should know.
+QString waitAbandonedText();
+
 } // namespace Workflow
+
+Q_DECLARE_METATYPE(Workflow::Outcome)

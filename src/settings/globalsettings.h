@@ -1,0 +1,26 @@
+#pragma once
+
+// Section "Global" of the settings file: the values that are not a window's, read in one place
+// and checked as typed input would be (a value out of range gives the default).
+
+#include "inifile.h"
+
+#include <QString>
+
+struct GlobalSettings
+{
+    static inline const QString Section = QStringLiteral("Global");
+
+    int escTimeOutMs = 1000;        // "EsctTimeOut": pause between ESC t and the command on TCP
+    bool ftpPassive = true;         // "FTPPassive": passive FTP data connections
+    int connectTimeOutSeconds = 10; // "ConnectTimeOut": giving up on a TCP connection attempt
+    int stallTimeOutSeconds = 60;   // "StallTimeOut": giving up when a printer takes no data
+
+    static GlobalSettings read(const IniFile &ini);
+
+    // "AppLanguage": the language in use, written by the window when it closes.
+    static QString readLanguage(const IniFile &ini);
+    static void writeLanguage(IniFile &ini, const QString &code);
+    // The same from a file, without keeping a store (the start-up reads it before any window).
+    static QString readLanguageFrom(const QString &fileName);
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// The transport of the ports that take a file in one piece (serial, parallel, USB spooler): the
+// port is opened afresh for every request, the command is written, then the whole file in one
+// write with one progress report ahead of it, and the port is closed at the end. A write is
+// never interrupted: a cancel is dealt with once it is over (ESC t, then code 2).
+
+#include "portwriter.h"
+#include "transport.h"
+
+#include <memory>
+
+class OnePieceTransport : public Transport
+{
+public:
+    explicit OnePieceTransport(PortWriterFactory openPort);
+    ~OnePieceTransport() override;
+
+    void run(const SendProperties &request, TransferContext &context) override;
+    void abort() override {}
+
+private:
+    bool WritePort(const QByteArray &bytes);
+    void SendWholeFile(const SendProperties &request, TransferContext &context);
+    void ClosePort();
+
+    PortWriterFactory FOpenPort;
+    std::unique_ptr<PortWriter> FPortWriter; // the open port, during a request only
+    QString FOpenError;
+};

@@ -1,0 +1,162 @@
+#include "updatesession.h"
+
+#include <cmath>
+
+UpdateSession::UpdateSession(TSendThread &thread, QObject *parent)
+    : QObject(parent)
+    , FThread(thread)
+{
+    FProgressPace.setSingleShot(true);
+    connect(&FProgressPace, &QTimer::timeout, this, &UpdateSession::takeProgress);
+    FWaitDelay.setSingleShot(true);
+    connect(&FWaitDelay, &QTimer::timeout, this, [this] {
+        if (FCancelled || isOver())
+            return;
+        // One step a second: the bytes' worth of bar that one second of install time stands
+        // for. No install time at all ends with the first step.
+        const double seconds = FWaitMs / 1000.0;
+        FStepValue = seconds > 0 ? double(FTotal) / seconds : maximum();
+        FPosition = double(FTotal);
+        FStage = Stage::Waiting;
+        TimerStepProgressBar.start();
+        emit waitProgress(FPosition, secondsLeft());
+    });
+    TimerStepProgressBar.setInterval(1000);
+    TimerStepProgressBar.setTimerType(Qt::PreciseTimer); // whole seconds, not 5 % less
+    connect(&TimerStepProgressBar, &QTimer::timeout, this,
+            &UpdateSession::TimerStepProgressBarTimer);
+    connect(&thread, &TSendThread::progressAvailable, this, &UpdateSession::onProgressAvailable,
+            Qt::QueuedConnection);
+    connect(&thread, &TSendThread::requestDone, this, &UpdateSession::onRequestDone,
+            Qt::QueuedConnection);
+}
+
+UpdateSession::~UpdateSession() = default;
+
+void UpdateSession::start(const Workflow::UpdatePlan &plan, int waitMs)
+{
+    FPlan = plan;
+    FWaitMs = waitMs;
+    FStage = Stage::Sending;
+    FThread.setProperties(plan.properties);
+    FThread.Send();
+}
+
+void UpdateSession::cancel()
+{
+    if (FStage == Stage::Idle || isOver())
+        return;
+    FCancelled = true;
+    FWaitDelay.stop();
+    TimerStepProgressBar.stop();
+    if (FReport.code == SendResult::None)
+        FThread.Cancel(); // its outcome comes as for every request
+    else
+        finish(Stage::Cancelled); // the file is out: only the count of the install time stops
+}
+
+bool UpdateSession::isOver() const
+{
+    return FFinished;
+}
+
+int UpdateSession::secondsLeft() const
+{
+    if (FStage != Stage::Waiting)
+        return -1;
+    if (FStepValue <= 0)
+        return 1; // an empty file: the next step ends the count
+    const double steps = std::ceil((maximum() - FPosition) / FStepValue - 1e-9);
+    return qMax(1, int(steps));
+}
+
+void UpdateSession::onProgressAvailable()
+{
+    // One report now, then none for ProgressIntervalMs: the thread signals no more until the
+    // report has been taken, so at most one notification is ever on its way.
+    if (FProgressPace.isActive())
+        return;
+    if (FSinceReport.isValid() && FSinceReport.elapsed() < ProgressIntervalMs) {
+        FProgressPace.start(int(ProgressIntervalMs - FSinceReport.elapsed()));
+        return;
+    }
+    takeProgress();
+}
+
+void UpdateSession::takeProgress()
+{
+    const auto [total, sent] = FThread.takeProgress();
+    if (total < 0 || (total == FTotal && sent == FSent && FSinceReport.isValid()))
+        return;
+    applyProgress(total, sent);
+}
+
+void UpdateSession::applyProgress(qint64 total, qint64 sent)
+{
+    FTotal = total;
+    FSent = sent;
+    if (!FWaitBegun)
+        FPosition = double(sent);
+    FSinceReport.start();
+    emit progressChanged(total, sent);
+    if (sent == total && !FCancelled && !FWaitBegun && !isOver())
+        beginWait();
+}
+
+void UpdateSession::beginWait()
+{
+    FWaitBegun = true;
+    FStage = Stage::Delay;
+    FWaitDelay.start(qMax(0, FPlan.waitDelayMs));
+}
+
+void UpdateSession::onRequestDone(const SendReport &report)
+{
+    if (FStage == Stage::Idle || isOver())
+        return;
+    FProgressPace.stop();
+    takeProgress(); // the last report comes before the outcome
+    FReport = report;
+    FOutcome = Workflow::outcomeOf(report.code, report.cause);
+    if (FOutcome.kind == Workflow::Outcome::Finished) {
+        // An empty file reports no bytes: its end is its one report, and starts the install time.
+        if (!FSinceReport.isValid())
+            applyProgress(0, 0);
+        else if (!FWaitBegun && !FCancelled)
+            beginWait();
+        emit transferEnded(FOutcome);
+        if (FCancelled && !FWaitBegun)
+            finish(Stage::Cancelled);
+        return;
+    }
+    FWaitDelay.stop();
+    TimerStepProgressBar.stop();
+    emit transferEnded(FOutcome);
+    finish(FOutcome.kind == Workflow::Outcome::Cancelled ? Stage::Cancelled : Stage::Failed);
+}
+
+void UpdateSession::TimerStepProgressBarTimer()
+{
+    FPosition += FStepValue;
+    if (FPosition < maximum()) {
+        emit waitProgress(FPosition, secondsLeft());
+        return;
+    }
+    TimerStepProgressBar.stop();
+    FStage = Stage::Done;
+    emit waitProgress(FPosition, 0);
+    emit updateDone();
+    finish(Stage::Done);
+}
+
+void UpdateSession::finish(Stage stage)
+{
+    if (FFinished)
+        return;
+    FFinished = true;
+    FStage = stage;
+    FProgressPace.stop();
+    FWaitDelay.stop();
+    TimerStepProgressBar.stop();
+    emit finished();
+}
