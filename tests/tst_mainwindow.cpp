@@ -15,22 +15,29 @@
 #include "translation/language.h"
 #include "workflow/updatesession.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSvgWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using MessageBox::Kind;
 
@@ -130,6 +137,14 @@ private slots:
     void secondKindRunsWithoutProgressWindow();
     void twoPhaseBarColours();
     void keyboard();
+    void modelListShowsTenRows();
+    void progressWindowCentredOnItsOwner();
+    void sameRefusalAsTheCommandLine();
+    void handEditedSettings();
+    void unreadableSettingsFileLeftAsItIs_data();
+    void unreadableSettingsFileLeftAsItIs();
+    void failedSaveIsReported();
+    void progressReachesTheWindowAtItsPace();
 
 private:
     std::unique_ptr<TFMainForm> newForm(const QStringList &arguments = {});
@@ -858,6 +873,192 @@ void TestMainWindow::keyboard()
     close->setFocus();
     QTest::keyClick(close, Qt::Key_Space);
     QTRY_VERIFY(!form->isVisible());
+}
+
+void TestMainWindow::modelListShowsTenRows()
+{
+    // In every look the model list drops down ten rows, not all thirty.
+    auto form = newForm();
+    auto *combo = child<QComboBox>(form.get(), "cxComboBoxPrinterModel");
+    for (const AppStyle::Look look : {AppStyle::Flat, AppStyle::Standard, AppStyle::UltraFlat,
+                                      AppStyle::Office11, AppStyle::Native}) {
+        AppStyle::apply(look);
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        QTRY_VERIFY(view->isVisible());
+        const int rows = view->viewport()->height() / view->sizeHintForRow(0);
+        QVERIFY2(rows >= 9 && rows <= 10,
+                 qPrintable(QStringLiteral("look %1: %2 rows visible").arg(int(look)).arg(rows)));
+        combo->hidePopup();
+    }
+    AppStyle::apply(AppStyle::Office11);
+}
+
+void TestMainWindow::progressWindowCentredOnItsOwner()
+{
+    auto form = newForm();
+    TFProgressDlg::ShowProgressDlg(form.get());
+    TFProgressDlg *dlg = form->progressDlg();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    const QPoint offset = dlg->frameGeometry().center() - form->frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Update progress"));
+    dlg->closeProgress();
+}
+
+void TestMainWindow::sameRefusalAsTheCommandLine()
+{
+    // An IP port of 0: the window and quorvane-cli refuse it with the same text, before anything
+    // is sent.
+    PrinterEmulator printer;
+    const QString file = writeFile("fw.n2", 100);
+    auto form = formForTcpUpdate(13, printer, file);
+    child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QStringLiteral("0"));
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).kind, Kind::Error);
+    QVERIFY(!form->progressDlg()->isVisible());
+
+    QProcess cli;
+    cli.start(qEnvironmentVariable("QUORVANE_CLI"),
+              {"send", "--model", "13", "--file", file, "--ethernet", "127.0.0.1", "--ip-port", "0",
+               "--no-wait"});
+    QVERIFY(cli.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()).trimmed(), records.at(0).text);
+    QCOMPARE(records.at(0).text, QStringLiteral("The IP port must be a number from 1 to 65535."));
+    QCOMPARE(printer.connections().size(), 0);
+}
+
+void TestMainWindow::handEditedSettings()
+{
+    // Stored values pass the checks of typed input; a place far off every screen is not used.
+    writeSettings("[FMainForm]\ncxMaskEditIPPort_Text=70000\nPlacement_Left=10\n"
+                  "Placement_Top=2147483647\ncxComboBoxPrinterModel_ItemIndex=99\n"
+                  "cxRadioGroupPort_ItemIndex=-7\ncxRadioGroupUpdateKind_ItemIndex=5\n");
+    {
+        auto form = newForm();
+        QCOMPARE(child<QLineEdit>(form.get(), "cxMaskEditIPPort")->text(), QStringLiteral("9100"));
+        QCOMPARE(form->modelIndex(), 0);
+        QCOMPARE(form->updateKindIndex(), 0);
+        const QRect screen = form->screen()->availableGeometry();
+        QVERIFY2(screen.contains(form->geometry().center()),
+                 qPrintable(QStringLiteral("%1,%2").arg(form->x()).arg(form->y())));
+        QVERIFY(MessageBox::takeRecords().isEmpty());
+        QVERIFY(form->close());
+    }
+    writeSettings("[FMainForm]\ncxMaskEditIPPort_Text=abc\n");
+    auto form = newForm();
+    QCOMPARE(child<QLineEdit>(form.get(), "cxMaskEditIPPort")->text(), QStringLiteral("9100"));
+}
+
+void TestMainWindow::unreadableSettingsFileLeftAsItIs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("too large") << "large";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestMainWindow::unreadableSettingsFileLeftAsItIs()
+{
+    // The window says once that it cannot use the file, and neither a chosen file nor the close
+    // replaces it: the user's settings stay as they were.
+    QFETCH(QString, kind);
+    QVERIFY(SettingsPath::ensureFolder());
+    const QString name = SettingsPath::fileName();
+    QByteArray before;
+    if (kind == u"large") {
+        before = "[Global]\nAppLanguage=de\n" + QByteArray(2 * 1024 * 1024, '#');
+        writeTestFile(name, before);
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir().mkpath(name));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    {
+        auto form = newForm();
+        QVERIFY(timer.elapsed() < 5000); // a FIFO must not block the start
+        auto records = MessageBox::takeRecords();
+        QCOMPARE(records.size(), 1);
+        QVERIFY2(records.at(0).text.contains(QStringLiteral("cannot be read")),
+                 qPrintable(records.at(0).text));
+        form->JvFilenameEditAfterDialog(writeFile("fw.32h", 10));
+        QVERIFY(form->close());
+        QVERIFY(MessageBox::takeRecords().isEmpty());
+    }
+    const QFileInfo after(name);
+    if (kind == u"large") {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+    } else if (kind == u"fifo") {
+        QVERIFY(!after.isFile() && !after.isDir() && after.exists());
+        QFile::remove(name);
+    } else {
+        QVERIFY(after.isDir());
+        QDir(name).removeRecursively();
+    }
+}
+
+void TestMainWindow::failedSaveIsReported()
+{
+    // A settings file that cannot be replaced: the close says so instead of losing the
+    // settings silently. Root writes everywhere, so the file is made immutable for it.
+    writeSettings("[Global]\nAppLanguage=en\n");
+    const QString name = SettingsPath::fileName();
+    const bool root = ::geteuid() == 0;
+    const auto lock = [&](bool on) {
+        if (root)
+            return QProcess::execute(QStringLiteral("chattr"),
+                                     {on ? QStringLiteral("+i") : QStringLiteral("-i"), name});
+        return ::chmod(QFile::encodeName(SettingsPath::folder()).constData(), on ? 0555 : 0755);
+    };
+    QCOMPARE(lock(true), 0);
+    auto form = newForm();
+    const bool closed = form->close();
+    const auto records = MessageBox::takeRecords();
+    lock(false);
+    QVERIFY(closed);
+    QCOMPARE(records.size(), 1);
+    QVERIFY2(records.at(0).text.startsWith(QStringLiteral("The settings could not be saved in ")),
+             qPrintable(records.at(0).text));
+}
+
+void TestMainWindow::progressReachesTheWindowAtItsPace()
+{
+    // 64 MiB over loopback are 16384 chunks: the window hears of them a few dozen times a
+    // second, not once a chunk.
+    struct EventCounter : QObject
+    {
+        int calls = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::MetaCall)
+                ++calls;
+            return false;
+        }
+    } counter;
+    PrinterEmulator printer;
+    const QString file = writeFile("big.kx", 64 * 1024 * 1024);
+    auto form = formForTcpUpdate(5, printer, file);
+    form->progressDlg()->setUpdateWaitTime(1000);
+    qApp->installEventFilter(&counter);
+    QElapsedTimer timer;
+    timer.start();
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(form->session() && form->session()->report().code == 0, 30000);
+    const qint64 elapsed = timer.elapsed();
+    qApp->removeEventFilter(&counter);
+    QVERIFY2(
+        counter.calls <= elapsed / UpdateSession::ProgressIntervalMs + 20,
+        qPrintable(QStringLiteral("%1 queued calls in %2 ms").arg(counter.calls).arg(elapsed)));
+    QCOMPARE(form->session()->sent(), qint64(64 * 1024 * 1024));
+    QTRY_VERIFY_WITH_TIMEOUT(!form->progressDlg()->isVisible(), 5000);
+    MessageBox::takeRecords();
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -32,7 +32,7 @@ QMessageBox::StandardButton run(QWidget *parent, Kind kind, const QString &text)
         return ok ? QMessageBox::Ok : QMessageBox::Cancel;
     }
     QMessageBox box(kind == Kind::Error ? QMessageBox::Critical : QMessageBox::Information,
-                    QApplication::applicationDisplayName(), Texts::forDisplay(text),
+                    Texts::tr("Quorvane"), Texts::forDisplay(text),
                     kind == Kind::Confirmation ? QMessageBox::Ok | QMessageBox::Cancel
                                                : QMessageBox::Ok,
                     parent);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -65,9 +66,28 @@ const char *const UltraFlatSheet =
     "QGroupBox { border: none; border-top: 1px solid #c0c0c0; margin-top: 1.2em; }"
     "QGroupBox::title { subcontrol-origin: margin; left: 4px; }";
 
+// Every look drops the model list down as a list of ten rows: some styles (Fusion among them)
+// would open it as a popup menu as tall as the screen.
+class ListPopupStyle : public QProxyStyle
+{
+public:
+    explicit ListPopupStyle(QStyle *style)
+        : QProxyStyle(style)
+    {
+        setObjectName(style ? style->name() : QString());
+    }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 void setLook(const QString &styleName, const QPalette &palette, const char *sheet)
 {
-    QApplication::setStyle(QStyleFactory::create(styleName));
+    QApplication::setStyle(new ListPopupStyle(QStyleFactory::create(styleName)));
     QApplication::setPalette(palette);
     qApp->setStyleSheet(QString::fromLatin1(sheet));
 }

@@ -13,7 +13,8 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(SettingsPath::AppName));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+    // No application display name: the window system would append it to every title, and each
+    // window's title is exactly its caption.
     TFMainForm window(QApplication::arguments().mid(1));
     window.show();
     return QApplication::exec();

@@ -142,11 +142,12 @@ void TFMainForm::createControls()
     cxRadioGroupPort->setObjectName(QStringLiteral("cxRadioGroupPort"));
     FPortGrid = new QGridLayout(cxRadioGroupPort);
     FPortGrid->setContentsMargins(10, 4, 6, 6);
-    FPortGrid->setHorizontalSpacing(6);
+    FPortGrid->setHorizontalSpacing(4);
     FPortGrid->setVerticalSpacing(0);
     for (int row = 0; row < PortRows; ++row)
         FPortGrid->setRowMinimumHeight(row, PortRowHeight);
     FPortGrid->setColumnStretch(4, 1);
+    FPortGrid->setColumnMinimumWidth(0, 88);
     FPortGrid->setRowStretch(PortRows, 1);
     FPortButtons = new QButtonGroup(this);
     cxButtonPort = new QPushButton(cxRadioGroupPort);
@@ -159,7 +160,6 @@ void TFMainForm::createControls()
         JvIPAddress));
     JvIPAddress->setText(ipv4Text(MainFormSettings().JvIPAddress_Address));
     JvIPAddress->setEnabled(false);
-    JvIPAddress->setMinimumWidth(112);
     cxLabelIPPort = new QLabel(cxRadioGroupPort);
     cxLabelIPPort->setObjectName(QStringLiteral("cxLabelIPPort"));
     cxMaskEditIPPort = new QLineEdit(cxRadioGroupPort);
@@ -168,10 +168,24 @@ void TFMainForm::createControls()
         QRegularExpression(QString::fromLatin1(IpPortPattern)), cxMaskEditIPPort));
     cxMaskEditIPPort->setText(QStringLiteral("9100"));
     cxMaskEditIPPort->setEnabled(false);
-    cxMaskEditIPPort->setMaximumWidth(
-        cxMaskEditIPPort->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     cxLabelIPPort->setEnabled(false);
     cxLabelIPPort->setBuddy(cxMaskEditIPPort);
+    // The IP fields as wide as their longest content, and their room kept while they are hidden,
+    // so that the window keeps its size from one model to the next.
+    const auto fitTo = [](QLineEdit *field, const QString &longest) {
+        field->setFixedWidth(field->fontMetrics().horizontalAdvance(longest) + 12);
+    };
+    fitTo(JvIPAddress, QStringLiteral("000.000.000.000"));
+    fitTo(cxMaskEditIPPort, QStringLiteral("00000"));
+    int column = 1;
+    for (QWidget *field :
+         {static_cast<QWidget *>(JvIPAddress), static_cast<QWidget *>(cxLabelIPPort),
+          static_cast<QWidget *>(cxMaskEditIPPort)}) {
+        QSizePolicy policy = field->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        field->setSizePolicy(policy);
+        FPortGrid->addWidget(field, PortRows - 1, column++, Qt::AlignVCenter);
+    }
 
     cxRadioGroupUpdateKind = new QGroupBox(page);
     cxRadioGroupUpdateKind->setObjectName(QStringLiteral("cxRadioGroupUpdateKind"));
@@ -254,7 +268,7 @@ void TFMainForm::createControls()
     fileRow->addWidget(cxButtonClose);
 
     auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(10, 8, 8, 8);
+    pageLayout->setContentsMargins(10, 8, 10, 8);
     pageLayout->setSpacing(2);
     pageLayout->addLayout(columns);
     pageLayout->addSpacing(4);

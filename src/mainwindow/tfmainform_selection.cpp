@@ -120,7 +120,6 @@ void TFMainForm::FillPorts()
     for (int i = 0; i < int(FPortEntries.size()); ++i) {
         auto *radio = new QRadioButton(portCaption(FPortEntries[size_t(i)]), cxRadioGroupPort);
         radio->setObjectName(QStringLiteral("cxRadioGroupPort_%1").arg(i));
-        radio->setMinimumWidth(88);
         radio->show();
         setPortRow(radio, i, 0);
         FPortButtons->addButton(radio, i);
