@@ -8,7 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
 #include <csignal>
+#include <sys/stat.h>
 
 class TestCli : public QObject
 {
@@ -22,6 +26,12 @@ private slots:
     void refusedBeforeSending();
     void transferFailed();
     void interruptCancels();
+    void earlyInterruptsCancel();
+    void terminateTakesTheCancelPath();
+    void filesThatCannotBeSent_data();
+    void filesThatCannotBeSent();
+    void settingsFileThatCannotBeUsed_data();
+    void settingsFileThatCannotBeUsed();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -194,6 +204,141 @@ void TestCli::interruptCancels()
     QVERIFY(process->waitForFinished(10000));
     QCOMPARE(process->exitCode(), 2);
     QVERIFY(QString::fromUtf8(process->readAllStandardOutput()).contains("Transfer cancelled"));
+}
+
+void TestCli::earlyInterruptsCancel()
+{
+    // Ctrl+C at any moment of the first 80 ms, over and over: before the program listens for it
+    // the program simply ends by it, with nothing sent; afterwards every run ends as cancelled,
+    // with its text, and no connection is made after the interrupt.
+    PrinterEmulator printer;
+    printer.setReading(false);
+    const QString file = writeFile("big.kx", QByteArray(8 * 1024 * 1024, 'B'));
+    int cancelled = 0;
+    for (int run = 0; run < 30; ++run) {
+        const int before = printer.connections().size();
+        QProcess *process = start({"send", "--model", "7", "--file", file, "--ethernet",
+                                   "127.0.0.1", "--ip-port", QString::number(printer.port())});
+        QVERIFY(process->waitForStarted(5000));
+        QThread::msleep(15 + (run * 65) / 30); // 15 to 80 ms
+        ::kill(pid_t(process->processId()), SIGINT);
+        const qint64 signalledAt = printer.nowMs();
+        QVERIFY2(process->waitForFinished(10000), "the interrupt did not end the program");
+        const QString out = QString::fromUtf8(process->readAllStandardOutput());
+        if (process->exitStatus() == QProcess::CrashExit) {
+            QCOMPARE(process->exitCode(), SIGINT); // ended by the signal itself
+            QCOMPARE(printer.connections().size(), before);
+        } else {
+            QVERIFY2(process->exitCode() == 2,
+                     qPrintable(QStringLiteral("run %1: exit %2: %3")
+                                    .arg(run)
+                                    .arg(process->exitCode())
+                                    .arg(out)));
+            QVERIFY2(out.contains("Transfer cancelled"), qPrintable(out));
+            ++cancelled;
+        }
+        const auto connections = printer.connections();
+        for (qsizetype i = before; i < connections.size(); ++i)
+            QVERIFY2(connections.at(i).acceptedAtMs <= signalledAt + 5,
+                     qPrintable(QStringLiteral("run %1: a connection %2 ms after the interrupt")
+                                    .arg(run)
+                                    .arg(connections.at(i).acceptedAtMs - signalledAt)));
+        delete process;
+    }
+    QVERIFY(cancelled > 0);
+}
+
+void TestCli::terminateTakesTheCancelPath()
+{
+    PrinterEmulator printer;
+    printer.setReading(false);
+    const QString file = writeFile("big.kx", QByteArray(32 * 1024 * 1024, 'T'));
+    QProcess *process = start({"send", "--model", "5", "--file", file, "--ethernet", "127.0.0.1",
+                               "--ip-port", QString::number(printer.port())});
+    QVERIFY(printer.waitForConnections(1, 10000));
+    QTest::qWait(200);
+    ::kill(pid_t(process->processId()), SIGTERM);
+    QVERIFY(process->waitForFinished(10000));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 2);
+    QVERIFY(QString::fromUtf8(process->readAllStandardOutput()).contains("Transfer cancelled"));
+    // The connection was broken off, not left open or closed as if the file were complete.
+    printer.setReading(true);
+    QVERIFY(printer.waitForClosedConnections(1, 5000));
+    const auto connection = printer.connections().at(0);
+    QVERIFY(connection.data.size() < 32 * 1024 * 1024);
+    QCOMPARE(printer.connections().size(), 1);
+}
+
+void TestCli::filesThatCannotBeSent_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a device") << "device";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestCli::filesThatCannotBeSent()
+{
+    // Refused before anything is sent (the update-mode command included), and at once: a FIFO
+    // must not block the program.
+    QFETCH(QString, kind);
+    PrinterEmulator printer;
+    const QString name = FDir.filePath(kind + QStringLiteral(".n2"));
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    else if (kind == u"device")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), name));
+    else
+        QVERIFY(QDir().mkpath(name));
+    QElapsedTimer timer;
+    timer.start();
+    const Run r = run({"send", "--model", "13", "--file", name, "--ethernet", "127.0.0.1",
+                       "--ip-port", QString::number(printer.port()), "--no-wait"});
+    QVERIFY(timer.elapsed() < 5000);
+    QCOMPARE(r.exitCode, 4);
+    QVERIFY2(r.err.contains(kind == u"folder" ? QStringLiteral("File not found")
+                                              : QStringLiteral("not a regular file")),
+             qPrintable(r.err));
+    QTest::qWait(100);
+    QCOMPARE(printer.connections().size(), 0);
+}
+
+void TestCli::settingsFileThatCannotBeUsed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "missing"
+                             << "does not exist";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "not a regular file";
+    QTest::newRow("/dev/zero") << "zero"
+                               << "not a regular file";
+    QTest::newRow("too large") << "large"
+                               << "larger than a settings file can be";
+}
+
+void TestCli::settingsFileThatCannotBeUsed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QString name = FDir.filePath(QStringLiteral("settings-") + kind);
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    else if (kind == u"zero")
+        name = QStringLiteral("/dev/zero");
+    else if (kind == u"large")
+        writeFile(QFileInfo(name).fileName(), QByteArray(3 * 1024 * 1024, '\n'));
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(FCli, {"--settings", name, "models"});
+    QVERIFY(process.waitForFinished(5000));
+    QVERIFY(timer.elapsed() < 5000);
+    QCOMPARE(process.exitCode(), 64);
+    QVERIFY(process.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(message) && err.contains(name), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
