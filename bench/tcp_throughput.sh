@@ -98,5 +98,5 @@ read -r _ small_peak <<<"$(ours "$small")"
 echo
 printf 'quorvane-cli: median %.3f s, %.0f MiB/s\n' "$m_ours" "$(echo "$size / 1048576 / $m_ours" | bc -l)"
 printf 'socat:        median %.3f s, %.0f MiB/s\n' "$m_socat" "$(echo "$size / 1048576 / $m_socat" | bc -l)"
-printf 'median throughput ratio (quorvane-cli / socat): %.3f (goal: at least 0.9)\n' "$m_ratio"
+printf 'median throughput ratio (quorvane-cli / socat): %.3f (goal: at least 0.95)\n' "$m_ratio"
 printf 'peak memory of quorvane-cli: %d KiB with 1 GiB, %d KiB with 64 MiB\n' "$peak" "$small_peak"

@@ -68,6 +68,10 @@ int usageError(const QString &text, const QString &command = QString())
 
 int main(int argc, char *argv[])
 {
+    // Qt's own event dispatcher instead of GLib's: nothing here needs a GLib main loop, and a
+    // GLib context is woken each time a socket notifier changes, twice for every chunk the send
+    // thread writes (a quarter of the time of a raw TCP transfer on loopback).
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(SettingsPath::AppName));
 

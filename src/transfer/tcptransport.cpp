@@ -22,12 +22,7 @@ TcpTransport::TcpTransport(QObject *parent)
                  .arg(target())
                  .arg(FRequest.ConnectTimeOut / 1000.0));
     });
-    FStallTimer.setSingleShot(true);
-    connect(&FStallTimer, &QTimer::timeout, this, [this] {
-        fail(Texts::tr("The printer at %1 took no data for %2 seconds.")
-                 .arg(target())
-                 .arg(FRequest.StallTimeOut / 1000.0));
-    });
+    connect(&FStallTimer, &QTimer::timeout, this, &TcpTransport::checkStall);
     FChunk.resize(TcpChunkSize);
 }
 
@@ -101,6 +96,9 @@ TcpTransport::PhaseEnd TcpTransport::runPhase(TtavSendState state)
     if (FContext->cancelled())
         return FEnd = PhaseEnd::Cancelled;
     FConnectTimer.start(FRequest.ConnectTimeOut);
+    // Looked at ten times per allowed stall, so that a stall ends within 110 % of it.
+    FStallTimer.start(qBound(20, FRequest.StallTimeOut / 10, 1000));
+    FSinceProgress.start();
     FSocket->connectToHost(FRequest.IPAddress, FPort);
     // The connection may already have failed inside connectToHost().
     if (FEnd == PhaseEnd::Running) {
@@ -151,18 +149,27 @@ void TcpTransport::queue(const QByteArray &bytes)
         return;
     }
     FContext->reachedPrinter();
-    if (!FStallTimer.isActive())
-        FStallTimer.start(FRequest.StallTimeOut);
 }
 
 void TcpTransport::onBytesWritten()
 {
-    if (FSocket->bytesToWrite() > 0) {
-        FStallTimer.start(FRequest.StallTimeOut); // progress: the watch starts over
+    ++FWrites; // progress: the stall watch starts over
+    if (FSocket->bytesToWrite() == 0)
+        onAllSent();
+}
+
+void TcpTransport::checkStall()
+{
+    // Only bytes that wait for the printer can stall; the pause after ESC t does not.
+    if (FWrites != FWritesSeen || !isConnectionOpen() || FSocket->bytesToWrite() == 0) {
+        FWritesSeen = FWrites;
+        FSinceProgress.restart();
         return;
     }
-    FStallTimer.stop();
-    onAllSent();
+    if (FSinceProgress.elapsed() >= FRequest.StallTimeOut)
+        fail(Texts::tr("The printer at %1 took no data for %2 seconds.")
+                 .arg(target())
+                 .arg(FRequest.StallTimeOut / 1000.0));
 }
 
 void TcpTransport::onAllSent()

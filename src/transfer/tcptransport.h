@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QTimer>
@@ -46,6 +47,7 @@ private:
     void onClosed();
     void onPauseOver();
     void queue(const QByteArray &bytes);
+    void checkStall();
     void pumpFile();
     void sendNextChunk();
     void finishCompleted();
@@ -63,7 +65,12 @@ private:
     QTimer FPause;
     QDeadlineTimer FPauseEnd;
     QTimer FConnectTimer;
+    // The printer's progress is watched by a periodic look at a count of write confirmations:
+    // restarting a timer for every chunk would cost more than sending it.
     QTimer FStallTimer;
+    QElapsedTimer FSinceProgress;
+    quint64 FWrites = 0;
+    quint64 FWritesSeen = 0;
 
     TtavSendState FSendState = tssCommand;
     PhaseEnd FEnd = PhaseEnd::Running;

@@ -125,8 +125,8 @@ void UpdateSession::onRequestDone(const SendReport &report)
         else if (!FWaitBegun && !FCancelled)
             beginWait();
         emit transferEnded(FOutcome);
-        if (FCancelled && !FWaitBegun)
-            finish(Stage::Cancelled);
+        if (FCancelled)
+            finish(Stage::Cancelled); // the file is out, but the user stopped the count
         return;
     }
     FWaitDelay.stop();
