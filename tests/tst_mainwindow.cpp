@@ -1017,7 +1017,9 @@ void TestMainWindow::failedSaveIsReported()
                                      {on ? QStringLiteral("+i") : QStringLiteral("-i"), name});
         return ::chmod(QFile::encodeName(SettingsPath::folder()).constData(), on ? 0555 : 0755);
     };
-    QCOMPARE(lock(true), 0);
+    if (lock(true) != 0)
+        QSKIP("the settings file cannot be made unwritable here (file system without the "
+              "immutable attribute)");
     auto form = newForm();
     const bool closed = form->close();
     const auto records = MessageBox::takeRecords();
