@@ -1,18 +1,34 @@
-// quorvane-cli as a script runs it: a real process, a real listener on loopback.
+// quorvane-cli as scripts and admins run it: a real process, real listeners on loopback, and
+// terminals where a user would have one.
 
+#include "fixtures/fulllistener.h"
 #include "fixtures/printeremulator.h"
+#include "fixtures/terminalrun.h"
 #include "testfiles.h"
 
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <QElapsedTimer>
-#include <QRandomGenerator>
-
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString closedPort()
+{
+    QTcpServer probe; // a port that was free a moment ago and has no listener now
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("cannot find a free port");
+    return QString::number(probe.serverPort());
+}
+
+} // namespace
 
 class TestCli : public QObject
 {
@@ -22,20 +38,28 @@ private slots:
     void initTestCase();
     void models();
     void sendOverRawTcp();
-    void refusedBeforeSending_data();
-    void refusedBeforeSending();
-    void transferFailed();
-    void interruptCancels();
-    void earlyInterruptsCancel();
-    void terminateTakesTheCancelPath();
+    void parsing_data();
+    void parsing();
+    void verboseSteps();
+    void endsBySignal_data();
+    void endsBySignal();
+    void earlyInterrupts();
+    void shellLoopStopsAtCtrlC();
+    void streams_data();
+    void streams();
+    void confirmation_data();
+    void confirmation();
+    void json_data();
+    void json();
     void filesThatCannotBeSent_data();
     void filesThatCannotBeSent();
     void settingsFileThatCannotBeUsed_data();
     void settingsFileThatCannotBeUsed();
+    void manualAndCompletionFromTheOptionTables();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
-    QProcess *start(const QStringList &arguments);
+    QStringList withFiles(QStringList arguments) const;
     struct Run
     {
         int exitCode;
@@ -54,6 +78,9 @@ void TestCli::initTestCase()
     FCli = qEnvironmentVariable("QUORVANE_CLI");
     QVERIFY2(QFileInfo::exists(FCli), "QUORVANE_CLI must name the built quorvane-cli");
     FSettings = writeFile("settings.ini", "[Global]\nEsctTimeOut=100\n");
+    for (const char *name : {"fw.bin", "fw.32h", "fw.tfw", "fw.n2", "fw.gz", "fw.ppp"})
+        writeFile(QString::fromLatin1(name), "x");
+    writeFile("empty.n2", QByteArray());
 }
 
 QString TestCli::writeFile(const QString &name, const QByteArray &bytes)
@@ -61,28 +88,34 @@ QString TestCli::writeFile(const QString &name, const QByteArray &bytes)
     return writeTestFile(FDir.filePath(name), bytes);
 }
 
-QProcess *TestCli::start(const QStringList &arguments)
+QStringList TestCli::withFiles(QStringList arguments) const
 {
-    auto *process = new QProcess(this);
-    process->start(FCli, QStringList{"--settings", FSettings} + arguments);
-    return process;
+    // "@name" stands for a file of the test's folder.
+    for (QString &argument : arguments) {
+        if (argument.startsWith('@'))
+            argument = FDir.filePath(argument.mid(1));
+        else if (argument.contains(QStringLiteral("=@")))
+            argument.replace(QStringLiteral("=@"), '=' + FDir.path() + '/');
+    }
+    return arguments;
 }
 
 TestCli::Run TestCli::run(const QStringList &arguments)
 {
-    QProcess *process = start(arguments);
-    if (!process->waitForFinished(30000))
+    QProcess process;
+    process.start(FCli, QStringList{"--settings", FSettings} + arguments);
+    if (!process.waitForFinished(30000))
         qFatal("quorvane-cli did not finish");
-    Run r{process->exitCode(), QString::fromUtf8(process->readAllStandardOutput()),
-          QString::fromUtf8(process->readAllStandardError())};
-    delete process;
-    return r;
+    return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+               QString::fromUtf8(process.readAllStandardOutput()),
+               QString::fromUtf8(process.readAllStandardError())};
 }
 
 void TestCli::models()
 {
     const Run r = run({"models"});
     QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 30);
     QCOMPARE(lines.at(13), QStringLiteral("13\tK4+, K4.3+, K4+M, K4+T\tFirmware,PPP\t"
@@ -95,179 +128,473 @@ void TestCli::sendOverRawTcp()
 {
     PrinterEmulator printer;
     const QByteArray firmware(10000, 'F');
-    const QString file = writeFile("fw.n2", firmware);
-    const Run r = run({"send", "--model", "13", "--file", file, "--ethernet", "127.0.0.1",
-                       "--ip-port", QString::number(printer.port()), "--no-wait"});
+    const QString file = writeFile("fw10k.n2", firmware);
+    const Run r = run({"send", "--model", "K4+T", "--file", file, "--ethernet",
+                       "127.0.0.1:" + QString::number(printer.port()), "--no-wait"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QVERIFY(r.out.contains("File transfer finished. Waiting to update..."));
+    QVERIFY(r.out.isEmpty()); // data only, and there is none
+    QVERIFY(r.err.contains("File transfer finished. Waiting to update..."));
+    QVERIFY(r.err.contains("Prepare the printer to update the firmware"));
     QVERIFY(printer.waitForClosedConnections(2, 5000));
     const auto connections = printer.connections();
     QCOMPARE(connections.size(), 2);
     QCOMPARE(connections.at(0).data, QByteArray("\x1b\x74q17;6914\r\n"));
     QCOMPARE(connections.at(1).data, firmware);
 
-    // By display name, a model without the command: one connection.
+    // Quiet: the prepare text and errors only.
+    PrinterEmulator quietPrinter;
+    const Run quiet = run({"-q", "send", "--model", "13", "--file", file, "--ethernet",
+                           "127.0.0.1:" + QString::number(quietPrinter.port()), "--no-wait"});
+    QCOMPARE(quiet.exitCode, 0);
+    QVERIFY(quiet.err.contains("Prepare the printer"));
+    QVERIFY(!quiet.err.contains("Transferring") && !quiet.err.contains("finished"));
+
+    // By host name, with the port apart, a model without the command: one connection.
     PrinterEmulator second;
-    const QString kx = writeFile("fw.kx", QByteArray(5000, 'K'));
-    const Run byName = run({"send", "--model", "K3-2", "--file", kx, "--ethernet", "127.0.0.1",
-                            "--ip-port", QString::number(second.port()), "--no-wait"});
-    QCOMPARE(byName.exitCode, 0);
+    const QString kx = writeFile("fw5k.kx", QByteArray(5000, 'K'));
+    const Run byName = run({"send", "--model", "k3-2", "--file", kx, "--ethernet", "localhost",
+                            "--ip-port=" + QString::number(second.port()), "--no-wait"});
+    QVERIFY2(byName.exitCode == 0, qPrintable(byName.err));
     QVERIFY(second.waitForClosedConnections(1, 5000));
     QCOMPARE(second.connections().size(), 1);
     QCOMPARE(second.connections().at(0).data.size(), 5000);
 }
 
-void TestCli::refusedBeforeSending_data()
+void TestCli::parsing_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("err"); // a fragment of stderr
+    QTest::addColumn<QString>("out"); // a fragment of stdout; empty: stdout stays empty
 
-    const QStringList eth{"--ethernet", "127.0.0.1", "--ip-port", "9"};
+    const QStringList k4{"send", "--model", "13", "--file", "@fw.n2"};
+    const QStringList eth{"--ethernet", "127.0.0.1:9"};
+    QTest::newRow("version") << QStringList{"--version"} << 0 << ""
+                             << "quorvane-cli 1.0";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << ""
+                          << "Exit status:";
+    QTest::newRow("command help") << QStringList{"send", "--help"} << 0 << ""
+                                  << "--assume-yes";
+    QTest::newRow("no command") << QStringList{} << 64 << "no command given"
+                                << "";
+    QTest::newRow("unknown command") << QStringList{"flash"} << 64 << "unknown command 'flash'"
+                                     << "";
+    QTest::newRow("unknown option") << QStringList{"models", "--fast"} << 64
+                                    << "unknown option '--fast'\nTry 'quorvane-cli models --help'."
+                                    << "";
+    QTest::newRow("models --json") << QStringList{"models", "--json"} << 0 << ""
+                                   << "\"firmwareExtension\": \".n2\"";
+    QTest::newRow("--opt=value, dry run")
+        << QStringList{"send", "--model=13", "--file=@fw.n2", "--ethernet=127.0.0.1:9", "-n"} << 0
+        << ""
+        << "target: 127.0.0.1:9";
+    QTest::newRow("a single name, any case")
+        << (QStringList{"send", "--model", "k4+t", "--file", "@fw.n2", "-n"} + eth) << 0 << ""
+        << "model: 13 K4+, K4.3+";
+    QTest::newRow("the beginning of one model's names")
+        << (QStringList{"send", "--model", "grau", "--file", "@fw.n2", "-n"} + eth) << 0 << ""
+        << "model: 21 GRAU4M, GRAU4T";
+    QTest::newRow("ambiguous model")
+        << (QStringList{"send", "--model", "corvin3", "--file", "@fw.32h"} + eth) << 64
+        << "several printer models fit (Corvin3 200dpi (0); Corvin3 300dpi (1))"
+        << "";
+    QTest::newRow("unknown model")
+        << (QStringList{"send", "--model", "Vinta9", "--file", "@fw.n2"} + eth) << 64
+        << "Vinta9: no such printer model"
+        << "";
+    QTest::newRow("option twice") << (QStringList{"send", "--model", "13", "--model", "14"} + eth)
+                                  << 64 << "the option '--model' is given twice"
+                                  << "";
+    QTest::newRow("option of another port")
+        << (k4 + eth + QStringList{"--baud", "9600"}) << 64 << "'--baud' does not apply"
+        << "";
+    QTest::newRow("raw TCP option for an FTP model")
+        << (QStringList{"send", "--model", "26", "--file", "@fw.gz", "--ip-port", "9100"} + eth)
+        << 64 << "'--ip-port' does not apply"
+        << "";
+    QTest::newRow("program option after the command")
+        << (k4 + eth + QStringList{"-q"}) << 64 << "the option '-q' goes before the command"
+        << "";
+    QTest::newRow("port twice") << (k4 + eth + QStringList{"--ip-port", "9100"}) << 64
+                                << "the IP port is given twice"
+                                << "";
+    QTest::newRow("two ports") << (k4 + eth + QStringList{"--usb"}) << 64 << "exactly one port"
+                               << "";
+    QTest::newRow("no port") << k4 << 64 << "send needs a port"
+                             << "";
+    QTest::newRow("kind of another model")
+        << (QStringList{"send", "--model", "13", "--kind", "bootloader", "--file", "@fw.n2"} + eth)
+        << 4 << "has no bootloader update"
+        << "";
+    QTest::newRow("kind by name")
+        << (QStringList{"send", "--model", "13", "--kind", "ppp", "--file", "@fw.ppp", "-n"} + eth)
+        << 0 << ""
+        << "kind: ppp";
+    QTest::newRow("kind not in the list") << (k4 + eth + QStringList{"--kind", "flash"}) << 64
+                                          << "takes firmware|bootloader|ppp|second"
+                                          << "";
+    QTest::newRow("IPv6 with a port")
+        << (k4 + QStringList{"--ethernet", "[::1]:9100", "-n"}) << 0 << ""
+        << "target: [::1]:9100";
+    QTest::newRow("incomplete address") << (k4 + QStringList{"--ethernet", "192.168.10"}) << 64
+                                        << "\"192.168.10\" is not a valid IP address"
+                                        << "";
+    QTest::newRow("IP port 0") << (k4 + QStringList{"--ethernet", "127.0.0.1", "--ip-port", "0"})
+                               << 64 << "The IP port must be a number from 1 to 65535."
+                               << "";
+    QTest::newRow("time-out out of range") << (k4 + eth + QStringList{"--connect-timeout", "0"})
+                                           << 64 << "--connect-timeout takes 1 to 3600"
+                                           << "";
+    QTest::newRow("-o without a section")
+        << QStringList{"-o", "EsctTimeOut=5", "models"} << 64 << "-o takes SECTION.KEY=VALUE"
+        << "";
+    QTest::newRow("quiet and verbose")
+        << QStringList{"-q", "-v", "models"} << 64 << "exclude each other"
+        << "";
     QTest::newRow("wrong extension")
         << (QStringList{"send", "--model", "13", "--file", "@fw.bin"} + eth) << 4
-        << "The file fw.bin is not a valid firmware file for this printer !";
+        << "The file fw.bin is not a valid firmware file for this "
+           "printer ! (expected .n2)"
+        << "";
     QTest::newRow("file not found")
         << (QStringList{"send", "--model", "13", "--file", "@absent.n2"} + eth) << 4
-        << "File not found @absent.n2";
+        << "File not found "
+        << "";
+    QTest::newRow("empty file") << (QStringList{"send", "--model", "13", "--file", "@empty.n2"} +
+                                    eth)
+                                << 4 << "The file empty.n2 is empty."
+                                << "";
     QTest::newRow("port not offered")
         << (QStringList{"send", "--model", "0", "--file", "@fw.32h"} + eth) << 4
-        << "cannot be updated over the port Ethernet";
-    QTest::newRow("no second kind")
-        << (QStringList{"send", "--model", "23", "--kind", "second", "--file", "@fw.tfw"} + eth)
-        << 4 << "has no second update kind";
+        << "cannot be updated over the port Ethernet"
+        << "";
     QTest::newRow("serial not yet")
-        << QStringList{"send", "--model", "13", "--file", "@fw.n2", "--serial", "/dev/null"} << 64
-        << "not available yet";
-    QTest::newRow("ftp model not yet")
-        << (QStringList{"send", "--model", "26", "--file", "@fw.gz"} + eth) << 64
-        << "not available yet";
-    QTest::newRow("no port") << QStringList{"send", "--model", "13", "--file", "@fw.n2"} << 64
-                             << "send needs a port";
-    QTest::newRow("two ports")
-        << (QStringList{"send", "--model", "13", "--file", "@fw.n2", "--usb"} + eth) << 64
-        << "exactly one port";
-    QTest::newRow("unknown model")
-        << (QStringList{"send", "--model", "Corvin", "--file", "@fw.n2"} + eth) << 64
-        << "Unknown printer model";
-    QTest::newRow("bad address") << QStringList{"send",   "--model",    "13",     "--file",
-                                                "@fw.n2", "--ethernet", "printer"}
-                                 << 64 << "is not a valid IP address";
-    QTest::newRow("bad ip port") << QStringList{"send",      "--model",   "13",
-                                                "--file",    "@fw.n2",    "--ethernet",
-                                                "127.0.0.1", "--ip-port", "70000"}
-                                 << 64 << "1 to 65535";
-    QTest::newRow("no command") << QStringList{} << 64 << "no command given";
-    QTest::newRow("unknown option") << QStringList{"models", "--fast"} << 64 << "unknown option";
+        << (k4 + QStringList{"--serial", "/dev/null"}) << 69 << "not available yet"
+        << "";
+    QTest::newRow("FTP model not yet")
+        << (QStringList{"send", "--model", "MERV", "--file", "@fw.gz"} + eth) << 69
+        << "not available yet"
+        << "";
+    QTest::newRow("command not yet") << QStringList{"firmware-list", "--json"} << 69
+                                     << "firmware-list: This command is not available yet"
+                                     << "";
 }
 
-void TestCli::refusedBeforeSending()
+void TestCli::parsing()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
-    QFETCH(QString, message);
-    for (const char *name : {"fw.bin", "fw.32h", "fw.tfw", "fw.n2", "fw.gz"})
-        writeFile(QString::fromLatin1(name), "x");
-    for (QString &argument : arguments)
-        if (argument.startsWith('@'))
-            argument = FDir.filePath(argument.mid(1));
-    message.replace('@', FDir.path() + '/');
-
-    const Run r = run(arguments);
-    QCOMPARE(r.exitCode, exitCode);
-    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QFETCH(QString, err);
+    QFETCH(QString, out);
+    const Run r = run(withFiles(arguments));
+    QVERIFY2(r.exitCode == exitCode,
+             qPrintable(QStringLiteral("exit %1: %2").arg(r.exitCode).arg(r.err)));
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    if (out.isEmpty())
+        QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    else
+        QVERIFY2(r.out.contains(out), qPrintable(r.out));
+    if (exitCode != 0)
+        QVERIFY(r.err.startsWith(QStringLiteral("quorvane-cli: ")));
 }
 
-void TestCli::transferFailed()
-{
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
-    const QString file = writeFile("fw.kx", QByteArray(100, 'x'));
-    const Run r = run({"send", "--model", "5", "--file", file, "--ethernet", "127.0.0.1",
-                       "--ip-port", QString::number(closedPort), "--no-wait"});
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY(r.out.contains("Transfer failed."));
-}
-
-void TestCli::interruptCancels()
+void TestCli::verboseSteps()
 {
     PrinterEmulator printer;
-    printer.setReading(false);
-    const QString file = writeFile("big.kx", QByteArray(32 * 1024 * 1024, 'B'));
-    QProcess *process = start({"send", "--model", "5", "--file", file, "--ethernet", "127.0.0.1",
-                               "--ip-port", QString::number(printer.port())});
-    QVERIFY(printer.waitForConnections(1, 10000));
-    QTest::qWait(300);
-    ::kill(pid_t(process->processId()), SIGINT);
-    QVERIFY(process->waitForFinished(10000));
-    QCOMPARE(process->exitCode(), 2);
-    QVERIFY(QString::fromUtf8(process->readAllStandardOutput()).contains("Transfer cancelled"));
+    const Run r = run({"-v", "send", "--model", "13", "--file", writeFile("v.n2", "12345"),
+                       "--ethernet", "127.0.0.1:" + QString::number(printer.port()), "--no-wait"});
+    QCOMPARE(r.exitCode, 0);
+    // The steps in their order, each with the seconds since the start.
+    qsizetype at = 0;
+    for (const char *step :
+         {"connecting to 127.0.0.1:", "connected", "ESC t sent; pause of 100 ms", "pause over",
+          "update-mode command sent", "connection closed", "connecting to", "sending the file",
+          "the whole file is out", "connection closed"}) {
+        const qsizetype found = r.err.indexOf(QLatin1String(step), at);
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("%1 missing after %2 in\n%3")
+                                            .arg(QLatin1String(step))
+                                            .arg(at)
+                                            .arg(r.err)));
+        QVERIFY(r.err.lastIndexOf(QStringLiteral(" s] "), found) > at - 1);
+        at = found + 1;
+    }
 }
 
-void TestCli::earlyInterruptsCancel()
+void TestCli::endsBySignal_data()
 {
-    // Ctrl+C at any moment of the first 80 ms, over and over: before the program listens for it
-    // the program simply ends by it, with nothing sent; afterwards every run ends as cancelled,
-    // with its text, and no connection is made after the interrupt.
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<int>("signalNumber");
+    for (const char *phase : {"connect", "pause", "mid-file", "install wait"}) {
+        QTest::addRow("%s, SIGINT", phase) << QString::fromLatin1(phase) << int(SIGINT);
+        QTest::addRow("%s, SIGTERM", phase) << QString::fromLatin1(phase) << int(SIGTERM);
+    }
+    QTest::newRow("mid-file, SIGHUP") << "mid-file" << int(SIGHUP);
+}
+
+void TestCli::endsBySignal()
+{
+    // Whatever the phase, the signal cancels (nothing more is sent, the text is shown) and the
+    // program then ends by that very signal, as the shell expects of it.
+    QFETCH(QString, phase);
+    QFETCH(int, signalNumber);
+    PrinterEmulator printer;
+    FullListener silent;
+    const bool wait = phase == u"install wait";
+    printer.setReading(phase != u"mid-file");
+    const QString file = writeFile("sig.kx", QByteArray(wait ? 1000 : 16 * 1024 * 1024, 'S'));
+    const quint16 port = phase == u"connect" ? silent.port() : printer.port();
+    QStringList arguments{"--settings", FSettings};
+    if (phase == u"pause")
+        arguments << "-o"
+                  << "Global.EsctTimeOut=10000";
+    arguments << "send"
+              << "--model" << (phase == u"pause" ? "7" : "5") << "--file" << file << "--ethernet"
+              << "127.0.0.1:" + QString::number(port);
+
+    QElapsedTimer timer;
+    timer.start();
+    qint64 signalledAt = -1;
+    TerminalRun terminal;
+    terminal.meanwhile = [&](qint64 pid) {
+        if (signalledAt >= 0)
+            return;
+        const auto connections = printer.connections();
+        const bool ready =
+            phase == u"connect" ? timer.elapsed() > 300
+            : phase == u"pause" ? printer.bytesReceived() >= 2
+            : phase == u"mid-file"
+                ? !connections.isEmpty() && timer.elapsed() > 300
+                : !connections.isEmpty() && connections.first().closed() && timer.elapsed() > 1500;
+        if (ready) {
+            signalledAt = printer.nowMs();
+            ::kill(pid_t(pid), signalNumber);
+        }
+    };
+    const TerminalRun::Result r = terminal.run(FCli, arguments);
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(r.signal == signalNumber,
+             qPrintable(
+                 QStringLiteral("exit %1, signal %2: %3").arg(r.exitCode).arg(r.signal).arg(err)));
+    QVERIFY2(err.contains(wait ? QStringLiteral("the printer goes on installing")
+                               : QStringLiteral("Transfer cancelled by user.")),
+             qPrintable(err));
+    QVERIFY(r.out.isEmpty());
+
+    printer.setReading(true);
+    QTest::qWait(100);
+    const auto connections = printer.connections();
+    for (const auto &c : connections)
+        QVERIFY(c.acceptedAtMs <= signalledAt + 5);
+    if (phase == u"pause") {
+        QCOMPARE(connections.size(), 1);
+        QCOMPARE(connections.at(0).data, QByteArray("\x1b\x74")); // no command, no file
+    }
+    if (phase == u"mid-file")
+        QVERIFY(connections.at(0).data.size() < 16 * 1024 * 1024);
+}
+
+void TestCli::earlyInterrupts()
+{
+    // Ctrl+C at any moment of the first 80 ms, over and over: every run ends by SIGINT, and no
+    // connection is made after it.
     PrinterEmulator printer;
     printer.setReading(false);
     const QString file = writeFile("big.kx", QByteArray(8 * 1024 * 1024, 'B'));
-    int cancelled = 0;
     for (int run = 0; run < 30; ++run) {
-        const int before = printer.connections().size();
-        QProcess *process = start({"send", "--model", "7", "--file", file, "--ethernet",
-                                   "127.0.0.1", "--ip-port", QString::number(printer.port())});
-        QVERIFY(process->waitForStarted(5000));
+        const int before = int(printer.connections().size());
+        QProcess process;
+        process.start(FCli, {"--settings", FSettings, "send", "--model", "7", "--file", file,
+                             "--ethernet", "127.0.0.1:" + QString::number(printer.port())});
+        QVERIFY(process.waitForStarted(5000));
         QThread::msleep(15 + (run * 65) / 30); // 15 to 80 ms
-        ::kill(pid_t(process->processId()), SIGINT);
+        ::kill(pid_t(process.processId()), SIGINT);
         const qint64 signalledAt = printer.nowMs();
-        QVERIFY2(process->waitForFinished(10000), "the interrupt did not end the program");
-        const QString out = QString::fromUtf8(process->readAllStandardOutput());
-        if (process->exitStatus() == QProcess::CrashExit) {
-            QCOMPARE(process->exitCode(), SIGINT); // ended by the signal itself
-            QCOMPARE(printer.connections().size(), before);
-        } else {
-            QVERIFY2(process->exitCode() == 2,
-                     qPrintable(QStringLiteral("run %1: exit %2: %3")
-                                    .arg(run)
-                                    .arg(process->exitCode())
-                                    .arg(out)));
-            QVERIFY2(out.contains("Transfer cancelled"), qPrintable(out));
-            ++cancelled;
-        }
+        QVERIFY2(process.waitForFinished(10000), "the interrupt did not end the program");
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), int(SIGINT));
         const auto connections = printer.connections();
         for (qsizetype i = before; i < connections.size(); ++i)
             QVERIFY2(connections.at(i).acceptedAtMs <= signalledAt + 5,
                      qPrintable(QStringLiteral("run %1: a connection %2 ms after the interrupt")
                                     .arg(run)
                                     .arg(connections.at(i).acceptedAtMs - signalledAt)));
-        delete process;
     }
-    QVERIFY(cancelled > 0);
 }
 
-void TestCli::terminateTakesTheCancelPath()
+void TestCli::shellLoopStopsAtCtrlC()
 {
-    PrinterEmulator printer;
-    printer.setReading(false);
-    const QString file = writeFile("big.kx", QByteArray(32 * 1024 * 1024, 'T'));
-    QProcess *process = start({"send", "--model", "5", "--file", file, "--ethernet", "127.0.0.1",
-                               "--ip-port", QString::number(printer.port())});
-    QVERIFY(printer.waitForConnections(1, 10000));
+    // for p in 1 2 3; do quorvane-cli send ...; done, and Ctrl+C during the first printer: the
+    // loop stops, and the other printers receive nothing.
+    PrinterEmulator first, second, third;
+    first.setReading(false);
+    const QString file = writeFile("loop.kx", QByteArray(16 * 1024 * 1024, 'L'));
+    const QString loop =
+        QStringLiteral(
+            "for p in %1 %2 %3; do \"$CLI\" --settings \"$SETTINGS\" send -y --model 5 --file "
+            "\"$FILE\" --ethernet 127.0.0.1:$p; done; echo loop-went-on")
+            .arg(first.port())
+            .arg(second.port())
+            .arg(third.port());
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CLI", FCli);
+    environment.insert("SETTINGS", FSettings);
+    environment.insert("FILE", file);
+    shell.setProcessEnvironment(environment);
+    shell.setChildProcessModifier([] { ::setpgid(0, 0); }); // a job of its own, as at a terminal
+    shell.start(QStringLiteral("/bin/bash"), {"-c", loop});
+    QVERIFY(first.waitForConnections(1, 10000));
     QTest::qWait(200);
-    ::kill(pid_t(process->processId()), SIGTERM);
-    QVERIFY(process->waitForFinished(10000));
-    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process->exitCode(), 2);
-    QVERIFY(QString::fromUtf8(process->readAllStandardOutput()).contains("Transfer cancelled"));
-    // The connection was broken off, not left open or closed as if the file were complete.
-    printer.setReading(true);
-    QVERIFY(printer.waitForClosedConnections(1, 5000));
-    const auto connection = printer.connections().at(0);
-    QVERIFY(connection.data.size() < 32 * 1024 * 1024);
-    QCOMPARE(printer.connections().size(), 1);
+    ::kill(-pid_t(shell.processId()), SIGINT); // Ctrl+C goes to the whole foreground job
+    QVERIFY(shell.waitForFinished(10000));
+    QVERIFY(!shell.readAllStandardOutput().contains("loop-went-on"));
+    QTest::qWait(300);
+    QCOMPARE(second.connections().size(), 0);
+    QCOMPARE(third.connections().size(), 0);
+}
+
+void TestCli::streams_data()
+{
+    QTest::addColumn<bool>("stdoutTerminal");
+    QTest::addColumn<bool>("stderrTerminal");
+    QTest::newRow("both piped") << false << false;
+    QTest::newRow("stdout a terminal") << true << false;
+    QTest::newRow("stderr a terminal") << false << true;
+    QTest::newRow("both terminals") << true << true;
+}
+
+void TestCli::streams()
+{
+    // The data (--json) is on stdout whatever it is; the bar is drawn in place when stderr is a
+    // terminal, and written as a line per tenth, with units, when it is not.
+    QFETCH(bool, stdoutTerminal);
+    QFETCH(bool, stderrTerminal);
+    PrinterEmulator printer;
+    const QString file = writeFile("streams.kx", QByteArray(32 * 1024 * 1024, 'D'));
+    TerminalRun terminal;
+    terminal.stdoutTerminal = stdoutTerminal;
+    terminal.stderrTerminal = stderrTerminal;
+    const auto r = terminal.run(
+        FCli, {"--settings", FSettings, "send", "-y", "--json", "--model", "5", "--file", file,
+               "--ethernet", "127.0.0.1:" + QString::number(printer.port()), "--no-wait"});
+    QCOMPARE(r.exitCode, 0);
+    const QJsonDocument json = QJsonDocument::fromJson(r.out);
+    QVERIFY2(json.isObject(), r.out.constData());
+    QCOMPARE(json.object().value("result").toString(), QStringLiteral("done"));
+    QVERIFY(!r.out.contains("Transferring"));
+    const QString err = QString::fromUtf8(r.err);
+    if (stderrTerminal) {
+        QVERIFY2(err.contains(QStringLiteral("\r\033[KTransferring file... [")), qPrintable(err));
+        QVERIFY(err.contains(QStringLiteral("100%  32.0 MiB of 32.0 MiB")));
+    } else {
+        QVERIFY2(err.contains(QStringLiteral("Transferring file... 100% (32.0 MiB of 32.0 MiB)\n")),
+                 qPrintable(err));
+        QVERIFY(!err.contains(QLatin1Char('\r')));
+        QVERIFY(err.count(QStringLiteral("Transferring file...")) <= 11);
+    }
+}
+
+void TestCli::confirmation_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("yes") << QByteArray("y\n") << 0;
+    QTest::newRow("anything else") << QByteArray("sure\n") << 4;
+    QTest::newRow("no answer") << QByteArray("\n") << 4;
+}
+
+void TestCli::confirmation()
+{
+    // At a terminal the user is asked; anything but yes sends nothing.
+    QFETCH(QByteArray, answer);
+    QFETCH(int, exitCode);
+    PrinterEmulator printer;
+    TerminalRun terminal;
+    terminal.stdinTerminal = true;
+    terminal.stderrTerminal = true;
+    terminal.input = answer;
+    const auto r = terminal.run(
+        FCli,
+        withFiles({"--settings", FSettings, "send", "--model", "13", "--file", "@fw.n2",
+                   "--ethernet", "127.0.0.1:" + QString::number(printer.port()), "--no-wait"}));
+    QCOMPARE(r.exitCode, exitCode);
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.contains(QStringLiteral("Send fw.n2 (1 byte) to K4+, K4.3+, K4+M, K4+T at "
+                                         "127.0.0.1:%1? [y/N]")
+                              .arg(printer.port())),
+             qPrintable(err));
+    QTest::qWait(100);
+    QCOMPARE(printer.connections().size(), exitCode == 0 ? 2 : 0);
+}
+
+void TestCli::json_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("done") << "done" << 0 << "done"
+                          << "delivered";
+    QTest::newRow("failed") << "failed" << 1 << "failed"
+                            << "transfer";
+    QTest::newRow("unreachable") << "unreachable" << 7 << "unreachable"
+                                 << "connect";
+    QTest::newRow("refused") << "refused" << 4 << "refused"
+                             << "checks";
+    QTest::newRow("dry run") << "dry-run" << 0 << "dry-run"
+                             << "checks";
+}
+
+void TestCli::json()
+{
+    QFETCH(QString, situation);
+    QFETCH(int, exitCode);
+    QFETCH(QString, result);
+    QFETCH(QString, stage);
+    PrinterEmulator printer;
+    if (situation == u"failed")
+        printer.setCloseAfter(100 * 1024);
+    // Larger than what the connection's buffers hold, so that a printer that closes early is
+    // noticed by the sender.
+    const QByteArray content(16 * 1024 * 1024, 'J');
+    const QString file =
+        situation == u"refused" ? writeFile("fw.k3", content) : writeFile("json.n2", content);
+    const QString port =
+        situation == u"unreachable" ? closedPort() : QString::number(printer.port());
+    QStringList arguments{"send", "--json",     "--model",           "13",       "--file",
+                          file,   "--ethernet", "127.0.0.1:" + port, "--no-wait"};
+    if (situation == u"dry-run")
+        arguments << "--dry-run";
+    const Run r = run(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(r.out));
+    QCOMPARE(json.value("result").toString(), result);
+    QCOMPARE(json.value("exitCode").toInt(), exitCode);
+    QCOMPARE(json.value("stage").toString(), stage);
+    QCOMPARE(json.value("file").toString(), file);
+    QVERIFY(!json.value("message").toString().isEmpty());
+    QVERIFY(json.value("elapsedSeconds").isDouble());
+    if (situation == u"refused") {
+        QVERIFY(json.value("message").toString().contains("not a valid firmware file"));
+        return;
+    }
+    QCOMPARE(json.value("target").toString(), "127.0.0.1:" + port);
+    QCOMPARE(json.value("model").toString(), QStringLiteral("K4+, K4.3+, K4+M, K4+T"));
+    QCOMPARE(json.value("kind").toString(), QStringLiteral("firmware"));
+    QCOMPARE(json.value("bytes").toInteger(), content.size());
+    QCOMPARE(
+        json.value("sha256").toString(),
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(json.value("updateCommand").toBool(), true);
+    QCOMPARE(json.value("updateCommandSent").toBool(),
+             situation == u"done" || situation == u"failed");
+    QCOMPARE(json.value("waitSeconds").toInt(), 0); // --no-wait
+    if (situation == u"unreachable")
+        QVERIFY(json.value("cause").toString().contains("connection refused"));
+    if (situation == u"done")
+        QCOMPARE(json.value("bytesSent").toInteger(), content.size());
 }
 
 void TestCli::filesThatCannotBeSent_data()
@@ -293,8 +620,8 @@ void TestCli::filesThatCannotBeSent()
         QVERIFY(QDir().mkpath(name));
     QElapsedTimer timer;
     timer.start();
-    const Run r = run({"send", "--model", "13", "--file", name, "--ethernet", "127.0.0.1",
-                       "--ip-port", QString::number(printer.port()), "--no-wait"});
+    const Run r = run({"send", "--model", "13", "--file", name, "--ethernet",
+                       "127.0.0.1:" + QString::number(printer.port()), "--no-wait"});
     QVERIFY(timer.elapsed() < 5000);
     QCOMPARE(r.exitCode, 4);
     QVERIFY2(r.err.contains(kind == u"folder" ? QStringLiteral("File not found")
@@ -339,6 +666,38 @@ void TestCli::settingsFileThatCannotBeUsed()
     QVERIFY(process.readAllStandardOutput().isEmpty());
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(err.contains(message) && err.contains(name), qPrintable(err));
+}
+
+void TestCli::manualAndCompletionFromTheOptionTables()
+{
+    // Every option of "send --help" is in the manual page and the completion; the completion
+    // is valid bash, and the manual page is valid for man.
+    const Run help = run({"send", "--help"});
+    QProcess manual;
+    manual.start(FCli, {"--generate-manual"});
+    QVERIFY(manual.waitForFinished(5000));
+    const QString page = QString::fromUtf8(manual.readAllStandardOutput());
+    QProcess completion;
+    completion.start(FCli, {"--generate-completion"});
+    QVERIFY(completion.waitForFinished(5000));
+    const QString script = QString::fromUtf8(completion.readAllStandardOutput());
+    static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]+"));
+    int seen = 0;
+    for (const auto &match : option.globalMatch(help.out)) {
+        const QString name = match.captured();
+        QVERIFY2(page.contains(QString(name).replace('-', QStringLiteral("\\-"))),
+                 qPrintable(name));
+        QVERIFY2(script.contains(name), qPrintable(name));
+        ++seen;
+    }
+    QVERIFY(seen > 15);
+    QProcess bash;
+    bash.start(QStringLiteral("/bin/bash"), {"-n"});
+    bash.write(script.toUtf8());
+    bash.closeWriteChannel();
+    QVERIFY(bash.waitForFinished(5000));
+    QCOMPARE(bash.exitCode(), 0);
+    QVERIFY(page.startsWith(QStringLiteral(".TH QUORVANE\\-CLI 1")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -926,7 +926,8 @@ void TestMainWindow::sameRefusalAsTheCommandLine()
               {"send", "--model", "13", "--file", file, "--ethernet", "127.0.0.1", "--ip-port", "0",
                "--no-wait"});
     QVERIFY(cli.waitForFinished(10000));
-    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()).trimmed(), records.at(0).text);
+    QCOMPARE(cli.exitCode(), 64);
+    QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains(": " + records.at(0).text));
     QCOMPARE(records.at(0).text, QStringLiteral("The IP port must be a number from 1 to 65535."));
     QCOMPARE(printer.connections().size(), 0);
 }

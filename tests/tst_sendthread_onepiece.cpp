@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // What the recording port saw, shared between the send thread and the test.
@@ -77,9 +79,11 @@ private slots:
     void writeFails();
     void cancelDuringWrite();
     void unreadableFile();
+    void cancelBeforeTheFile();
 
 private:
-    void sendAndWait(const QByteArray &command, const QString &fileName);
+    void sendAndWait(const QByteArray &command, const QString &fileName,
+                     const std::function<void()> &meanwhile = {});
     QString writeFile(const QByteArray &bytes);
 
     QTemporaryDir *FDir = nullptr;
@@ -117,7 +121,8 @@ QString TestSendThreadOnePiece::writeFile(const QByteArray &bytes)
     return writeTestFile(FDir->filePath("fw.kx"), bytes);
 }
 
-void TestSendThreadOnePiece::sendAndWait(const QByteArray &command, const QString &fileName)
+void TestSendThreadOnePiece::sendAndWait(const QByteArray &command, const QString &fileName,
+                                         const std::function<void()> &meanwhile)
 {
     SendProperties p = FThread->properties();
     p.PortType = QStringLiteral("/dev/ttyTEST");
@@ -125,6 +130,8 @@ void TestSendThreadOnePiece::sendAndWait(const QByteArray &command, const QStrin
     p.FileName = fileName;
     FThread->setProperties(p);
     FThread->Send();
+    if (meanwhile)
+        meanwhile();
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
 }
 
@@ -202,10 +209,25 @@ void TestSendThreadOnePiece::cancelDuringWrite()
 
 void TestSendThreadOnePiece::unreadableFile()
 {
+    // Found before the port is opened: not even the update-mode command goes out.
     sendAndWait("cmd", FDir->filePath("missing.kx"));
     QCOMPARE(FRecorder->results, QList<qint64>{1});
-    QCOMPARE(FLog->written(), QList<QByteArray>{"cmd"});
-    QCOMPARE(FLog->closes, 1);
+    QVERIFY(FLog->written().isEmpty());
+    QCOMPARE(FLog->opens, 0);
+    QVERIFY(FRecorder->reports.at(0).cause.contains(QStringLiteral("missing.kx")));
+}
+
+void TestSendThreadOnePiece::cancelBeforeTheFile()
+{
+    // A cancel while the command is written: no byte of the file follows, only ESC t and 2.
+    FLog->writeDelayMs = 500;
+    sendAndWait("cmd", writeFile(QByteArray(1000, 'F')), [this] {
+        QTRY_COMPARE_WITH_TIMEOUT(FLog->written().size(), 1, 5000);
+        FThread->Cancel();
+    });
+    QCOMPARE(FLog->written(), (QList<QByteArray>{"cmd", QByteArray("\x1b\x74")}));
+    QCOMPARE(FRecorder->results, QList<qint64>{2});
+    QVERIFY(FRecorder->progress.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSendThreadOnePiece)

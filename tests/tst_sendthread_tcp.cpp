@@ -1,5 +1,6 @@
 // The send thread over raw TCP, against the printer emulator on loopback.
 
+#include "fixtures/fulllistener.h"
 #include "fixtures/printeremulator.h"
 #include "sendrecorder.h"
 #include "testfiles.h"
@@ -7,14 +8,8 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -341,50 +336,6 @@ void TestSendThreadTcp::pauseNeverShorter()
     QVERIFY(FRecorder->results.isEmpty()); // a request without a file has no result
 }
 
-namespace {
-
-// A loopback listener that answers no connection attempt: its backlog is full, so the kernel
-// drops further SYNs and a connect waits until the sender gives up.
-class FullListener
-{
-public:
-    FullListener()
-    {
-        FListener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(FListener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            ::listen(FListener, 0) != 0)
-            qFatal("cannot listen");
-        socklen_t length = sizeof address;
-        ::getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length);
-        FPort = ntohs(address.sin_port);
-        // Fill the queue until a connection attempt goes unanswered.
-        for (int i = 0; i < 8; ++i) {
-            QTcpSocket *filler = new QTcpSocket;
-            FFillers.append(filler);
-            filler->connectToHost(QHostAddress::LocalHost, FPort);
-            if (!filler->waitForConnected(300))
-                return;
-        }
-        qFatal("the listener's backlog does not fill");
-    }
-    ~FullListener()
-    {
-        qDeleteAll(FFillers);
-        ::close(FListener);
-    }
-    quint16 port() const { return FPort; }
-
-private:
-    int FListener = -1;
-    quint16 FPort = 0;
-    QList<QTcpSocket *> FFillers;
-};
-
-} // namespace
-
 void TestSendThreadTcp::connectTimeOut()
 {
     FullListener listener;
@@ -405,7 +356,8 @@ void TestSendThreadTcp::connectTimeOut()
     QCOMPARE(FRecorder->results, QList<qint64>{1});
     const SendReport report = FRecorder->reports.at(0);
     QVERIFY(!report.reachedPrinter);
-    QVERIFY2(report.cause.contains(QStringLiteral("did not answer within 1 seconds")),
+    QVERIFY(report.unreachable);
+    QVERIFY2(report.cause.contains(QStringLiteral("timed out after 1 s")),
              qPrintable(report.cause));
 
     // A cancel ends a connection attempt at once.
@@ -440,7 +392,8 @@ void TestSendThreadTcp::stallTimeOut()
     QCOMPARE(FRecorder->results, QList<qint64>{1});
     const SendReport report = FRecorder->reports.at(0);
     QVERIFY(report.reachedPrinter);
-    QVERIFY2(report.cause.contains(QStringLiteral("took no data for 1 seconds")),
+    QVERIFY(!report.unreachable);
+    QVERIFY2(report.cause.contains(QStringLiteral("no data taken for 1 s")),
              qPrintable(report.cause));
 }
 

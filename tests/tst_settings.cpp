@@ -5,6 +5,7 @@
 #include "settings/inifile.h"
 #include "settings/mainformsettings.h"
 #include "testfiles.h"
+#include "translation/language.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +25,8 @@ private slots:
     void placementFarOffIsNoPlacement();
     void filesThatAreNotSettings_data();
     void filesThatAreNotSettings();
+    void languageOfTheCommandLine_data();
+    void languageOfTheCommandLine();
 
 private:
     QTemporaryDir FDir;
@@ -132,6 +135,37 @@ void TestSettings::filesThatAreNotSettings()
     } else {
         QVERIFY(!after.isFile() && after.exists());
     }
+}
+
+void TestSettings::languageOfTheCommandLine_data()
+{
+    // LANGUAGE, LC_ALL, LC_MESSAGES, LANG; "C" is the program's English.
+    QTest::addColumn<QStringList>("environment"); // LANGUAGE, LC_ALL, LC_MESSAGES, LANG
+    QTest::addColumn<QString>("language");
+    QTest::newRow("nothing set") << QStringList{"", "", "", ""} << "C";
+    QTest::newRow("LANG") << QStringList{"", "", "", "de_DE.UTF-8"} << "de_DE";
+    QTest::newRow("LC_MESSAGES over LANG") << QStringList{"", "", "fr_FR", "de_DE"} << "fr_FR";
+    QTest::newRow("LC_ALL over both") << QStringList{"", "it_IT@euro", "fr_FR", "de_DE"} << "it_IT";
+    QTest::newRow("LANGUAGE first") << QStringList{"pt_BR:es", "", "", "de_DE"} << "pt_BR";
+    QTest::newRow("LC_ALL=C is English, LANGUAGE or not")
+        << QStringList{"pt_BR", "C", "", "de_DE"} << "C";
+    QTest::newRow("POSIX") << QStringList{"", "", "POSIX", "de_DE"} << "C";
+}
+
+void TestSettings::languageOfTheCommandLine()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QString, language);
+    const char *names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    QList<QByteArray> saved;
+    for (int i = 0; i < 4; ++i) {
+        saved << qgetenv(names[i]);
+        qputenv(names[i], environment.at(i).toUtf8());
+    }
+    const QString chosen = Language::gettextLanguage();
+    for (int i = 0; i < 4; ++i)
+        qputenv(names[i], saved.at(i));
+    QCOMPARE(chosen, language);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

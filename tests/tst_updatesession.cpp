@@ -56,6 +56,7 @@ private slots:
     void progressAtTheDisplaysPace();
     void installTimeAfterTheLastByte_data();
     void installTimeAfterTheLastByte();
+    void doneOnlyAfterTheOutcome();
     void failureAfterTheLastByteStopsTheCount();
     void cancelWhileSending_data();
     void cancelWhileSending();
@@ -168,14 +169,35 @@ void TestUpdateSession::installTimeAfterTheLastByte()
     QCOMPARE(session.stage(), UpdateSession::Stage::Done);
 }
 
-void TestUpdateSession::failureAfterTheLastByteStopsTheCount()
+void TestUpdateSession::doneOnlyAfterTheOutcome()
 {
-    // The last byte was handed over, then the connection broke: the count that had begun stops,
-    // and no "Update done" follows the failure.
+    // The last bytes were handed over, and the printer takes its time with them: the count may
+    // run out first, but "Update done" waits for the transfer's end.
     auto &session = start(
         [](TransferContext &context) {
             context.progress(100, 100);
-            QThread::msleep(200);
+            QThread::msleep(1600);
+            context.result(SendResult::Done);
+        },
+        planFor(QStringLiteral("IP")), 1000);
+    QSignalSpy ended(&session, &UpdateSession::transferEnded);
+    QSignalSpy done(&session, &UpdateSession::updateDone);
+    QElapsedTimer timer;
+    timer.start();
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 5000);
+    QVERIFY2(timer.elapsed() >= 1500, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(session.stage(), UpdateSession::Stage::Done);
+}
+
+void TestUpdateSession::failureAfterTheLastByteStopsTheCount()
+{
+    // The last byte was handed over, then the connection broke, after the count had run out:
+    // no "Update done" comes, only the failure.
+    auto &session = start(
+        [](TransferContext &context) {
+            context.progress(100, 100);
+            QThread::msleep(1500);
             context.result(SendResult::Failed, QStringLiteral("the printer closed the connection"));
         },
         planFor(QStringLiteral("IP")), 1000);
@@ -185,7 +207,6 @@ void TestUpdateSession::failureAfterTheLastByteStopsTheCount()
     const auto outcome = ended.first().first().value<Workflow::Outcome>();
     QCOMPARE(outcome.kind, Workflow::Outcome::Failed);
     QCOMPARE(outcome.cause, QStringLiteral("the printer closed the connection"));
-    QTest::qWait(1500);
     QCOMPARE(done.size(), 0);
     QCOMPARE(session.stage(), UpdateSession::Stage::Failed);
 }

@@ -143,9 +143,9 @@ public:
     explicit Answers(bool yes)
         : FYes(yes)
     {}
-    bool confirmPrepare(const QString &text) override
+    bool confirmPrepare(const Workflow::UpdatePlan &plan) override
     {
-        asked << text;
+        asked << plan.prepareText;
         return FYes;
     }
     QStringList asked;

@@ -222,6 +222,35 @@ int modelByDisplayName(const QString &name)
     return int(displayNames().indexOf(name));
 }
 
+QStringList singleNames(int model)
+{
+    return displayName(model).split(QStringLiteral(", "));
+}
+
+std::vector<int> modelsMatching(const QString &text)
+{
+    const QString wanted = text.trimmed();
+    bool isNumber = false;
+    const int index = wanted.toInt(&isNumber);
+    if (isNumber)
+        return isValidModel(index) ? std::vector<int>{index} : std::vector<int>{};
+    std::vector<int> exact;
+    std::vector<int> beginning;
+    for (int model = 0; model < ModelCount; ++model) {
+        const QStringList names = QStringList(displayName(model)) + singleNames(model);
+        if (std::any_of(names.begin(), names.end(), [&](const QString &name) {
+                return name.compare(wanted, Qt::CaseInsensitive) == 0;
+            }))
+            exact.push_back(model);
+        else if (!wanted.isEmpty() &&
+                 std::any_of(names.begin(), names.end(), [&](const QString &name) {
+                     return name.startsWith(wanted, Qt::CaseInsensitive);
+                 }))
+            beginning.push_back(model);
+    }
+    return exact.empty() ? beginning : exact;
+}
+
 const ModelFacts &facts(int model)
 {
     requireModel(model);

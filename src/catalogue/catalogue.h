@@ -107,6 +107,11 @@ const QStringList &displayNames();
 QString displayName(int model);
 // The model index of a display name written exactly, or -1.
 int modelByDisplayName(const QString &name);
+// The single names in a model's display name: "K4+, K4.3+, K4+M, K4+T" has four.
+QStringList singleNames(int model);
+// The models a user may mean by a text, letter case ignored: its index, its display name or one
+// of its single names; when none is named so, the models with a name that begins with the text.
+std::vector<int> modelsMatching(const QString &text);
 
 const ModelFacts &facts(int model);
 

@@ -1,11 +1,13 @@
 #include "arguments.h"
 
+#include <optional>
+
 namespace {
 
 const OptionSpec *find(const QList<OptionSpec> &specs, const QString &name)
 {
     for (const OptionSpec &spec : specs)
-        if (spec.name == name)
+        if (spec.name == name || (!spec.shortName.isEmpty() && spec.shortName == name))
             return &spec;
     return nullptr;
 }
@@ -13,48 +15,70 @@ const OptionSpec *find(const QList<OptionSpec> &specs, const QString &name)
 } // namespace
 
 ParsedArguments parseArguments(const QList<OptionSpec> &specs, const QStringList &arguments,
-                               bool stopAtArgument)
+                               bool stopAtArgument, const QList<OptionSpec> &elsewhere,
+                               const QString &elsewhereWhere)
 {
     ParsedArguments parsed;
+    const auto fail = [&parsed](const QString &error) {
+        parsed.error = error;
+        return parsed;
+    };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == u"-h" || argument == u"--help") {
             parsed.help = true;
             continue;
         }
+        if (argument == u"--") {
+            if (stopAtArgument)
+                parsed.rest = arguments.mid(i + 1);
+            else if (i + 1 < arguments.size())
+                return fail(QStringLiteral("unexpected argument '%1'").arg(arguments.at(i + 1)));
+            return parsed;
+        }
         if (!argument.startsWith(u'-') || argument == u"-") {
             if (stopAtArgument) {
                 parsed.rest = arguments.mid(i);
                 return parsed;
             }
-            parsed.error = QStringLiteral("unexpected argument '%1'").arg(argument);
-            return parsed;
+            return fail(QStringLiteral("unexpected argument '%1'").arg(argument));
         }
-        const qsizetype equals = argument.indexOf(u'=');
-        const QString name = equals < 0 ? argument : argument.left(equals);
+        // "--name=value", "--name", "-x", "-xvalue"
+        QString name = argument;
+        std::optional<QString> inlineValue;
+        if (argument.startsWith(u"--")) {
+            const qsizetype equals = argument.indexOf(u'=');
+            if (equals >= 0) {
+                name = argument.left(equals);
+                inlineValue = argument.mid(equals + 1);
+            }
+        } else if (argument.size() > 2) {
+            name = argument.left(2);
+            inlineValue = argument.mid(2);
+        }
         const OptionSpec *spec = find(specs, name);
         if (!spec) {
-            parsed.error = QStringLiteral("unknown option '%1'").arg(name);
-            return parsed;
+            if (find(elsewhere, name))
+                return fail(QStringLiteral("the option '%1' goes %2").arg(name, elsewhereWhere));
+            return fail(QStringLiteral("unknown option '%1'").arg(name));
         }
-        if (parsed.arguments.has(name)) {
-            parsed.error = QStringLiteral("the option '%1' is given twice").arg(name);
-            return parsed;
-        }
+        if (parsed.arguments.has(spec->name) && !spec->repeatable)
+            return fail(QStringLiteral("the option '%1' is given twice").arg(spec->name));
         if (spec->valueName.isEmpty()) {
-            if (equals >= 0) {
-                parsed.error = QStringLiteral("the option '%1' takes no value").arg(name);
-                return parsed;
-            }
-            parsed.arguments.set(name, QString());
-        } else if (equals >= 0) {
-            parsed.arguments.set(name, argument.mid(equals + 1));
+            if (inlineValue)
+                return fail(QStringLiteral("the option '%1' takes no value").arg(name));
+            parsed.arguments.add(spec->name, QString());
+        } else if (inlineValue) {
+            parsed.arguments.add(spec->name, *inlineValue);
         } else if (i + 1 < arguments.size()) {
-            parsed.arguments.set(name, arguments.at(++i));
+            parsed.arguments.add(spec->name, arguments.at(++i));
         } else {
-            parsed.error = QStringLiteral("the option '%1' needs a value").arg(name);
-            return parsed;
+            return fail(QStringLiteral("the option '%1' needs a value").arg(name));
         }
+        if (!spec->values.isEmpty() && !spec->values.contains(parsed.arguments.value(spec->name)))
+            return fail(QStringLiteral("the option '%1' takes %2, not '%3'")
+                            .arg(spec->name, spec->values.join(QLatin1Char('|')),
+                                 parsed.arguments.value(spec->name)));
     }
     return parsed;
 }
@@ -63,9 +87,12 @@ QString optionsHelp(const QList<OptionSpec> &specs)
 {
     QString text;
     for (const OptionSpec &spec : specs) {
-        const QString left =
-            spec.valueName.isEmpty() ? spec.name : spec.name + u' ' + spec.valueName;
-        text += QStringLiteral("  %1  %2\n").arg(left, -24).arg(spec.help);
+        QString left = spec.shortName.isEmpty() ? QStringLiteral("    ")
+                                                : spec.shortName + QStringLiteral(", ");
+        left += spec.name;
+        if (!spec.valueName.isEmpty())
+            left += u' ' + spec.valueName;
+        text += QStringLiteral("  %1 %2\n").arg(left, -30).arg(spec.help);
     }
     return text;
 }

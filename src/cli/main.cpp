@@ -1,10 +1,14 @@
 // quorvane-cli: the command-line program, for scripts and for many printers.
 
+#include "console.h"
 #include "exitcodes.h"
+#include "manual.h"
 #include "modelscommand.h"
 #include "sendcommand.h"
 #include "settings/settingspath.h"
+#include "translation/language.h"
 #include "unavailablecommand.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,52 +20,71 @@
 
 namespace {
 
-const QList<OptionSpec> ProgramOptions{
-    {QStringLiteral("--settings"), QStringLiteral("FILE"),
-     QStringLiteral("read the settings from FILE instead of the user's")},
-    {QStringLiteral("--server"), QStringLiteral("URL"),
-     QStringLiteral("the maker's web server (firmware list, update check)")},
-};
+QList<OptionSpec> programOptions()
+{
+    return {
+        {QStringLiteral("--settings"), QStringLiteral("FILE"),
+         QStringLiteral("read the settings from FILE instead of the user's")},
+        {QStringLiteral("--option"), QStringLiteral("SECTION.KEY=VALUE"),
+         QStringLiteral("a settings value for this run (-o Global.EsctTimeOut=1500)"),
+         QStringLiteral("-o"), true},
+        {QStringLiteral("--server"), QStringLiteral("URL"),
+         QStringLiteral("the maker's web server (firmware list, update check)")},
+        {QStringLiteral("--quiet"), QString(), QStringLiteral("errors only, no progress"),
+         QStringLiteral("-q")},
+        {QStringLiteral("--verbose"), QString(),
+         QStringLiteral("the steps of a transfer, with timestamps"), QStringLiteral("-v")},
+        {QStringLiteral("--version"), QString(), QStringLiteral("the program's and Qt's version")},
+    };
+}
 
 std::vector<std::unique_ptr<Command>> allCommands()
 {
+    const OptionSpec json{QStringLiteral("--json"), QString(),
+                          QStringLiteral("one JSON value on stdout")};
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(std::make_unique<ModelsCommand>());
-    commands.push_back(std::make_unique<SendCommand>());
     commands.push_back(std::make_unique<UnavailableCommand>(
         QStringLiteral("ports"), QStringLiteral("the serial and parallel ports found"),
-        QStringLiteral("ports")));
+        QStringLiteral("ports [--json]"), QList<OptionSpec>{json}));
+    commands.push_back(std::make_unique<SendCommand>());
     commands.push_back(std::make_unique<UnavailableCommand>(
         QStringLiteral("firmware-list"), QStringLiteral("the last available firmware"),
-        QStringLiteral("firmware-list")));
+        QStringLiteral("firmware-list [--json]"), QList<OptionSpec>{json}));
     commands.push_back(std::make_unique<UnavailableCommand>(
         QStringLiteral("firmware-download"), QStringLiteral("download a firmware of the list"),
-        QStringLiteral("firmware-download")));
+        QStringLiteral("firmware-download --model CATALOGUE-NAME -o FILE|DIR/"),
+        QList<OptionSpec>{{QStringLiteral("--model"), QStringLiteral("CATALOGUE-NAME"),
+                           QStringLiteral("the firmware's printer, as the list names it")},
+                          {QStringLiteral("--output"), QStringLiteral("FILE|DIR/"),
+                           QStringLiteral("where the download goes"), QStringLiteral("-o")}}));
     commands.push_back(std::make_unique<UnavailableCommand>(
-        QStringLiteral("check-update"), QStringLiteral("look for a newer version of this program"),
-        QStringLiteral("check-update")));
+        QStringLiteral("check-update"),
+        QStringLiteral("look for a newer version of this program; never starts anything"),
+        QStringLiteral("check-update [--download FILE|DIR/] [--json]"),
+        QList<OptionSpec>{{QStringLiteral("--download"), QStringLiteral("FILE|DIR/"),
+                           QStringLiteral("download the newer version there")},
+                          json}));
     return commands;
 }
 
-QString programHelp(const std::vector<std::unique_ptr<Command>> &commands)
+// -o SECTION.KEY=VALUE over the settings read from the file.
+bool applyOverrides(const QStringList &overrides, IniFile &settings)
 {
-    QString text = QStringLiteral("Usage: quorvane-cli [OPTIONS] COMMAND [COMMAND OPTIONS]\n"
-                                  "Options:\n") +
-                   optionsHelp(ProgramOptions) + QStringLiteral("Commands:\n");
-    for (const auto &command : commands)
-        text += QStringLiteral("  %1  %2\n").arg(command->name(), -24).arg(command->summary());
-    text +=
-        QStringLiteral("'quorvane-cli COMMAND --help' tells a command's options.\n"
-                       "Exit codes: 0 done, 1 transfer failed, 2 cancelled, 3 FTP login refused,\n"
-                       "4 refused before sending, 64 wrong usage.\n");
-    return text;
-}
-
-int usageError(const QString &text, const QString &command = QString())
-{
-    std::fprintf(stderr, "quorvane-cli: %s\nTry 'quorvane-cli %s--help'.\n", qUtf8Printable(text),
-                 qUtf8Printable(command.isEmpty() ? QString() : command + u' '));
-    return ExitCode::Usage;
+    for (const QString &item : overrides) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        const QString key = item.left(equals);
+        const qsizetype dot = key.indexOf(QLatin1Char('.'));
+        if (equals < 0 || dot <= 0 || dot == key.size() - 1) {
+            Console::instance().usage(
+                QStringLiteral("-o takes SECTION.KEY=VALUE, such as Global.EsctTimeOut=1500, "
+                               "not '%1'")
+                    .arg(item));
+            return false;
+        }
+        settings.writeString(key.left(dot), key.mid(dot + 1), item.mid(equals + 1));
+    }
+    return true;
 }
 
 } // namespace
@@ -74,32 +97,69 @@ int main(int argc, char *argv[])
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(SettingsPath::AppName));
+    Console &console = Console::instance();
 
     const auto commands = allCommands();
-    const ParsedArguments program =
-        parseArguments(ProgramOptions, QCoreApplication::arguments().mid(1), true);
-    if (!program.error.isEmpty())
-        return usageError(program.error);
-    if (program.help || program.rest.isEmpty()) {
-        if (!program.help)
-            return usageError(QStringLiteral("no command given"));
-        std::fputs(qUtf8Printable(programHelp(commands)), stdout);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.size() == 1 && (arguments.first() == u"--generate-manual" ||
+                                  arguments.first() == u"--generate-completion")) {
+        // Used by the build: the manual page and the bash completion from the option tables.
+        const Manual manual(programOptions(), commands);
+        console.data(arguments.first() == u"--generate-manual" ? manual.page()
+                                                               : manual.bashCompletion());
         return ExitCode::Done;
     }
+    const ParsedArguments program = parseArguments(programOptions(), arguments, true);
+    if (!program.error.isEmpty()) {
+        console.usage(program.error);
+        return ExitCode::Usage;
+    }
+    if (program.arguments.has(QStringLiteral("--version"))) {
+        console.data(QStringLiteral("quorvane-cli %1 (Qt %2)\n")
+                         .arg(QStringLiteral(QUORVANE_VERSION), QLatin1String(qVersion())));
+        return ExitCode::Done;
+    }
+    if (program.help) {
+        console.data(Manual(programOptions(), commands).help());
+        return ExitCode::Done;
+    }
+    if (program.rest.isEmpty()) {
+        console.usage(QStringLiteral("no command given"));
+        return ExitCode::Usage;
+    }
+    if (program.arguments.has(QStringLiteral("--quiet")) &&
+        program.arguments.has(QStringLiteral("--verbose"))) {
+        console.usage(QStringLiteral("--quiet and --verbose exclude each other"));
+        return ExitCode::Usage;
+    }
+    console.setVerbosity(
+        program.arguments.has(QStringLiteral("--quiet"))     ? Console::Verbosity::Quiet
+        : program.arguments.has(QStringLiteral("--verbose")) ? Console::Verbosity::Verbose
+                                                             : Console::Verbosity::Normal);
+
     Command *command = nullptr;
     for (const auto &candidate : commands)
         if (candidate->name() == program.rest.first())
             command = candidate.get();
-    if (!command)
-        return usageError(QStringLiteral("unknown command '%1'").arg(program.rest.first()));
-    const ParsedArguments own = parseArguments(command->options(), program.rest.mid(1));
+    if (!command) {
+        console.usage(QStringLiteral("unknown command '%1'").arg(program.rest.first()));
+        return ExitCode::Usage;
+    }
+    const ParsedArguments own =
+        parseArguments(command->options(), program.rest.mid(1), false, programOptions(),
+                       QStringLiteral("before the command"));
     if (own.help) {
-        std::printf("Usage: quorvane-cli %s\n%s", qUtf8Printable(command->usage()),
-                    qUtf8Printable(optionsHelp(command->options())));
+        console.data(Manual(programOptions(), commands).help(*command));
         return ExitCode::Done;
     }
-    if (!own.error.isEmpty())
-        return usageError(own.error, command->name());
+    if (!own.error.isEmpty()) {
+        console.usage(own.error, command->name());
+        return ExitCode::Usage;
+    }
+    // Scripts read JSON in English; everyone else in their own language.
+    Language::setCurrentLanguage(own.arguments.has(QStringLiteral("--json"))
+                                     ? QStringLiteral("C")
+                                     : Language::gettextLanguage());
 
     // The settings: a file named on the command line must be there and be one; the user's own
     // file is read when it can be, and the defaults hold otherwise.
@@ -107,17 +167,23 @@ int main(int argc, char *argv[])
     IniFile settings(named ? program.arguments.value(QStringLiteral("--settings"))
                            : SettingsPath::fileName());
     const QString shown = QDir::toNativeSeparators(settings.fileName());
-    if (named && !QFileInfo::exists(settings.fileName()))
-        return usageError(QStringLiteral("the settings file %1 does not exist").arg(shown));
+    if (named && !QFileInfo::exists(settings.fileName())) {
+        console.usage(QStringLiteral("the settings file %1 does not exist").arg(shown));
+        return ExitCode::Usage;
+    }
     if (!settings.load()) {
-        if (named)
-            return usageError(QStringLiteral("the settings file %1 cannot be read: %2")
-                                  .arg(shown, settings.errorString()));
+        if (named) {
+            console.usage(QStringLiteral("the settings file %1 cannot be read: %2")
+                              .arg(shown, settings.errorString()));
+            return ExitCode::Usage;
+        }
         std::fprintf(stderr,
                      "quorvane-cli: warning: the settings file %s cannot be read (%s); the "
                      "defaults are used.\n",
                      qUtf8Printable(shown), qUtf8Printable(settings.errorString()));
     }
+    if (!applyOverrides(program.arguments.values(QStringLiteral("--option")), settings))
+        return ExitCode::Usage;
     CliEnvironment environment;
     environment.settings = &settings;
     environment.server = program.arguments.value(QStringLiteral("--server"));

@@ -1,20 +1,24 @@
 #include "modelscommand.h"
 
 #include "catalogue/catalogue.h"
+#include "console.h"
 #include "exitcodes.h"
 
-#include <cstdio>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
-QString kindsText(int model)
+QStringList kinds(int model)
 {
-    const char *second = Catalogue::secondKindCaption(model);
-    return second ? QStringLiteral("Firmware,") + QLatin1String(second)
-                  : QStringLiteral("Firmware");
+    QStringList names{QStringLiteral("Firmware")};
+    if (const char *second = Catalogue::secondKindCaption(model))
+        names << QLatin1String(second);
+    return names;
 }
 
-QString portsText(int model)
+QStringList ports(int model)
 {
     QStringList names;
     for (const Catalogue::PortEntry port : Catalogue::facts(model).ports) {
@@ -34,23 +38,46 @@ QString portsText(int model)
             break;
         }
     }
-    return names.join(QLatin1Char(','));
+    return names;
 }
 
 } // namespace
 
 QString ModelsCommand::summary() const
 {
-    return QStringLiteral("one line a model: index, display name, update kinds, ports, "
-                          "firmware extension (tab-separated)");
+    return QStringLiteral("the printer models: index, name, update kinds, ports, firmware "
+                          "extension");
 }
 
-int ModelsCommand::run(const CliEnvironment &, const Arguments &)
+QList<OptionSpec> ModelsCommand::options() const
 {
-    for (int model = 0; model < Catalogue::ModelCount; ++model) {
-        std::printf("%d\t%s\t%s\t%s\t%s\n", model, qUtf8Printable(Catalogue::displayName(model)),
-                    qUtf8Printable(kindsText(model)), qUtf8Printable(portsText(model)),
-                    qUtf8Printable(Catalogue::firmwareExtension(model)));
+    return {{QStringLiteral("--json"), QString(), QStringLiteral("one JSON array on stdout")}};
+}
+
+int ModelsCommand::run(const CliEnvironment &, const Arguments &arguments)
+{
+    if (arguments.has(QStringLiteral("--json"))) {
+        QJsonArray all;
+        for (int model = 0; model < Catalogue::ModelCount; ++model) {
+            all.append(QJsonObject{
+                {QStringLiteral("index"), model},
+                {QStringLiteral("name"), Catalogue::displayName(model)},
+                {QStringLiteral("names"),
+                 QJsonArray::fromStringList(Catalogue::singleNames(model))},
+                {QStringLiteral("kinds"), QJsonArray::fromStringList(kinds(model))},
+                {QStringLiteral("ports"), QJsonArray::fromStringList(ports(model))},
+                {QStringLiteral("firmwareExtension"), Catalogue::firmwareExtension(model)},
+            });
+        }
+        Console::instance().data(QString::fromUtf8(QJsonDocument(all).toJson()));
+        return ExitCode::Done;
     }
+    QString table;
+    for (int model = 0; model < Catalogue::ModelCount; ++model)
+        table += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                     .arg(model)
+                     .arg(Catalogue::displayName(model), kinds(model).join(QLatin1Char(',')),
+                          ports(model).join(QLatin1Char(',')), Catalogue::firmwareExtension(model));
+    Console::instance().data(table);
     return ExitCode::Done;
 }

@@ -2,19 +2,20 @@
 
 // quorvane-cli send: the window's Update for scripts. The workflow checks the choice and sets up
 // the port, the update session sends the file and counts the install time; this class turns the
-// options into the choice and draws what the session reports.
+// options into the choice, answers the prepare question (on a terminal by asking), and shows
+// what the session reports: progress and status on stderr, data (--json, a dry run's plan) on
+// stdout. SIGINT, SIGTERM and SIGHUP cancel, and the program then ends by that signal.
 
 #include "command.h"
 #include "terminalprogress.h"
-#include "workflow/updateworkflow.h"
+#include "workflow/updatesession.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <memory>
 
 class SignalNotifier;
-class TSendThread;
-class UpdateSession;
 
 class SendCommand : public QObject, public Command, private Workflow::UpdateQuestions
 {
@@ -31,19 +32,32 @@ public:
     int run(const CliEnvironment &environment, const Arguments &arguments) override;
 
 private:
-    bool confirmPrepare(const QString &text) override;
+    bool confirmPrepare(const Workflow::UpdatePlan &plan) override;
     // The options as the user's choice; an exit code when they are wrong.
-    std::optional<int> readChoice(const Arguments &arguments, Workflow::UpdateChoice &choice);
-    void onSignal();
+    std::optional<int> readChoice(const Arguments &arguments, Workflow::UpdateChoice &choice,
+                                  GlobalSettings &settings);
+    int refuse(const Workflow::Refusal &refusal);
+    int dryRun();
+    void send();
+    void onStep(SendStep step, qint64 microseconds);
+    void onSignal(int signalNumber);
     void onTransferEnded(const Workflow::Outcome &outcome);
     void onFinished();
-    void finish(int exitCode);
+    void finish(int exitCode, const QString &result, const QString &stage, const QString &message);
 
+    Workflow::UpdatePlan FPlan;
+    QString FFileName;
+    bool FJson = false;
+    bool FNoWait = false;
+    bool FAssumeYes = false;
+    bool FDryRun = false;
+    bool FDeclined = false;
+    int FSignal = 0;
+    bool FCommandSent = false;
+    bool FFinished = false;
+    QElapsedTimer FSinceStart;
     TerminalProgress FProgress;
     std::unique_ptr<TSendThread> FThread;
     std::unique_ptr<UpdateSession> FSession;
     std::unique_ptr<SignalNotifier> FSignals;
-    bool FNoWait = false;
-    bool FInterrupted = false;
-    bool FFinished = false;
 };

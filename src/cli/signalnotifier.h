@@ -18,6 +18,9 @@ public:
     // The default actions come back.
     ~SignalNotifier() override;
 
+    // Ends the program by the signal, with its default action, as if it had never been caught.
+    [[noreturn]] static void endBy(int signalNumber);
+
 signals:
     void signalled(int signalNumber);
 

@@ -1,45 +1,65 @@
 #include "terminalprogress.h"
 
+#include "console.h"
 #include "translation/tr.h"
+#include "workflow/updateworkflow.h"
 
-#include <unistd.h>
+#include <cstdio>
 
 namespace {
-constexpr int BarWidth = 30;
+constexpr int BarWidth = 24;
 constexpr qint64 RedrawIntervalMs = 100;
 } // namespace
 
-TerminalProgress::TerminalProgress(std::FILE *out)
-    : FOut(out)
-    , FTerminal(isatty(fileno(out)) == 1)
+TerminalProgress::TerminalProgress()
+    : FTerminal(Console::stderrIsTerminal())
 {}
 
-void TerminalProgress::update(const QString &label, qint64 done, qint64 total)
+void TerminalProgress::transfer(qint64 sent, qint64 total)
 {
-    const int percent = total > 0 ? int(done * 100 / total) : 100;
+    if (!FSinceStart.isValid())
+        FSinceStart.start();
+    const int percent = total > 0 ? int(sent * 100 / total) : 100;
+    QString detail = Console::bytes(sent) + QStringLiteral(" of ") + Console::bytes(total);
+    const qint64 ms = FSinceStart.elapsed();
+    if (FTerminal && ms > 200)
+        detail += QStringLiteral(", ") + Console::bytes(sent * 1000 / ms) + QStringLiteral("/s");
+    draw(Workflow::transferringText(), percent, detail, sent >= total);
+}
+
+void TerminalProgress::waiting(int secondsLeft, int totalSeconds)
+{
+    const int total = qMax(1, totalSeconds);
+    const int percent = qBound(0, (total - secondsLeft) * 100 / total, 100);
+    const QString detail = secondsLeft == 1 ? Texts::tr("1 second left")
+                                            : Texts::tr("%1 seconds left").arg(secondsLeft);
+    draw(Texts::tr("Waiting to update..."), percent, detail, secondsLeft <= 0);
+}
+
+void TerminalProgress::draw(const QString &label, int percent, const QString &detail, bool end)
+{
+    if (Console::instance().quiet())
+        return;
     if (FTerminal) {
-        // Redraw when the percentage changes, at most ten times a second, and always at the end.
-        const bool end = done >= total;
-        if (label == FLastLabel && percent == FLastPercent && !end)
-            return;
+        // At most ten times a second, and always at the end.
         if (label == FLastLabel && FSinceDraw.isValid() && !end &&
             FSinceDraw.elapsed() < RedrawIntervalMs)
             return;
         const int filled = percent * BarWidth / 100;
         const QString bar =
             QString(filled, QLatin1Char('#')) + QString(BarWidth - filled, QLatin1Char('-'));
-        std::fprintf(FOut, "\r%s [%s] %3d%%", qUtf8Printable(label), qUtf8Printable(bar), percent);
-        std::fflush(FOut);
+        std::fprintf(stderr, "\r\033[K%s [%s] %3d%%  %s", qUtf8Printable(label),
+                     qUtf8Printable(bar), percent, qUtf8Printable(detail));
+        std::fflush(stderr);
         FBarDrawn = true;
-        FLastPercent = percent;
         FSinceDraw.start();
     } else {
         const int tenth = percent / 10;
         if (label == FLastLabel && tenth == FLastTenth)
             return;
-        std::fprintf(FOut, "%s %d%% (%lld of %lld)\n", qUtf8Printable(label), percent,
-                     static_cast<long long>(done), static_cast<long long>(total));
-        std::fflush(FOut);
+        std::fprintf(stderr, "%s %d%% (%s)\n", qUtf8Printable(label), percent,
+                     qUtf8Printable(detail));
+        std::fflush(stderr);
         FLastTenth = tenth;
     }
     FLastLabel = label;
@@ -48,17 +68,10 @@ void TerminalProgress::update(const QString &label, qint64 done, qint64 total)
 void TerminalProgress::finishLine()
 {
     if (FBarDrawn) {
-        std::fputc('\n', FOut);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
         FBarDrawn = false;
     }
-}
-
-void TerminalProgress::line(const QString &text)
-{
-    finishLine();
-    std::fprintf(FOut, "%s\n", qUtf8Printable(Texts::forDisplay(text)));
-    std::fflush(FOut);
     FLastLabel.clear();
     FLastTenth = -1;
-    FLastPercent = -1;
 }

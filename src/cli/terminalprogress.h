@@ -1,32 +1,31 @@
 #pragma once
 
-// Progress output of the command line: a bar redrawn in place on a terminal, plain lines at
-// every tenth otherwise, so that logs stay short however large the file is.
+// Progress of quorvane-cli on stderr: a bar redrawn in place when stderr is a terminal (bytes,
+// rate, and in the install wait the seconds left), otherwise a line at every tenth with its units,
+// so that logs stay short however large the file is.
 
 #include <QElapsedTimer>
 #include <QString>
 
-#include <cstdio>
-
 class TerminalProgress
 {
 public:
-    explicit TerminalProgress(std::FILE *out);
+    TerminalProgress();
 
-    bool isTerminal() const { return FTerminal; }
-    // One report: the label and done out of total (any unit).
-    void update(const QString &label, qint64 done, qint64 total);
+    // The file: bytes handed over out of the total.
+    void transfer(qint64 sent, qint64 total);
+    // The install wait: seconds left out of the whole wait.
+    void waiting(int secondsLeft, int totalSeconds);
     // Ends a bar line, if one is drawn, so that the next text starts on a line of its own.
     void finishLine();
-    // Prints a line of text (the program's own messages use \r\n; printed as one line break).
-    void line(const QString &text);
 
 private:
-    std::FILE *FOut;
+    void draw(const QString &label, int percent, const QString &detail, bool end);
+
     bool FTerminal;
     bool FBarDrawn = false;
-    int FLastTenth = -1;
-    int FLastPercent = -1;
     QString FLastLabel;
+    int FLastTenth = -1;
     QElapsedTimer FSinceDraw;
+    QElapsedTimer FSinceStart;
 };

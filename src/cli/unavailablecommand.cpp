@@ -1,12 +1,12 @@
 #include "unavailablecommand.h"
 
+#include "console.h"
 #include "exitcodes.h"
-
-#include <cstdio>
+#include "translation/tr.h"
 
 int UnavailableCommand::run(const CliEnvironment &, const Arguments &)
 {
-    std::fprintf(stderr, "quorvane-cli: the command %s is not available yet in this version.\n",
-                 qUtf8Printable(FName));
-    return ExitCode::Usage;
+    Console::instance().error(FName,
+                              Texts::tr("This command is not available yet in this version."));
+    return ExitCode::Unavailable;
 }

@@ -121,6 +121,12 @@ void apply(Look look)
     g_current = look;
 }
 
+void useListPopups()
+{
+    if (!dynamic_cast<ListPopupStyle *>(QApplication::style()))
+        QApplication::setStyle(new ListPopupStyle(QStyleFactory::create(nativeStyleName())));
+}
+
 Look current()
 {
     return g_current;

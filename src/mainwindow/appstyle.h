@@ -13,6 +13,9 @@ enum Look : int
 };
 
 void apply(Look look);
+// Keeps the look of the program's start but drops the model list down as a list of ten rows,
+// as every look of the menu does.
+void useListPopups();
 // The look in use.
 Look current();
 

@@ -65,6 +65,7 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     , FParallelPortName(QStringLiteral("/dev/lp0"))
 {
     Q_INIT_RESOURCE(resources);
+    AppStyle::useListPopups(); // also when the settings check no look at all
     setObjectName(QStringLiteral("FMainForm"));
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
@@ -98,8 +99,8 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     FStatusCopyright->setText(QStringLiteral(QUORVANE_COPYRIGHT));
     FStatusVersion->setText(QStringLiteral("V") + ProgVersion);
 
+    // Its properties, ESCtTimeOut among them, come with each update's plan.
     FSendThread = new TSendThread;
-    FSendThread->setESCtTimeOut(GlobalSettings::read(FIni).escTimeOutMs);
     FProgressDlg->setCancelHandler([this] {
         if (FSession)
             FSession->cancel();

@@ -75,7 +75,7 @@ public:
 
     // The Update command, its question, and the handlers of the update's notifications.
     void cxButtonUpdateClick();
-    bool confirmPrepare(const QString &text) override;
+    bool confirmPrepare(const Workflow::UpdatePlan &plan) override;
     void handleProgress(qint64 fileSize, qint64 bytesSent);
     void handleResult(const Workflow::Outcome &outcome);
     // The user's choice as the controls hold it.

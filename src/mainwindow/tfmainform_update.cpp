@@ -61,9 +61,9 @@ Workflow::UpdateChoice TFMainForm::currentChoice() const
     return choice;
 }
 
-bool TFMainForm::confirmPrepare(const QString &text)
+bool TFMainForm::confirmPrepare(const Workflow::UpdatePlan &plan)
 {
-    return MessageBox::confirm(this, text);
+    return MessageBox::confirm(this, plan.prepareText);
 }
 
 void TFMainForm::startSession(const Workflow::UpdatePlan &plan)
@@ -93,9 +93,13 @@ void TFMainForm::handleResult(const Workflow::Outcome &outcome)
         FProgressDlg->showTransferFinished(outcome.text);
         break;
     case SendResult::Failed:
+        // The program's text, and below it where and why when that is known.
         MessageBox::error(this, outcome.cause.isEmpty()
                                     ? outcome.text
-                                    : outcome.text + QStringLiteral("\r\n") + outcome.cause);
+                                    : QStringLiteral("%1\r\n%2: %3")
+                                          .arg(outcome.text,
+                                               FSession ? FSession->plan().target : QString(),
+                                               outcome.cause));
         FProgressDlg->setStatusText(outcome.text);
         FProgressDlg->closeProgress();
         BusyCursor::restore();

@@ -11,26 +11,32 @@ OnePieceTransport::~OnePieceTransport() = default;
 
 void OnePieceTransport::run(const SendProperties &request, TransferContext &context)
 {
+    // The file is opened first: one that cannot be read is refused before the printer is put
+    // into update mode.
+    QFile file;
+    if (!request.FileName.isEmpty()) {
+        if (const auto cause = SendFile::open(file, request.FileName)) {
+            context.result(SendResult::Failed, *cause);
+            return;
+        }
+    }
     ClosePort();
     FOpenError.clear();
+    context.step(SendStep::Connecting);
     FPortWriter = FOpenPort(request, &FOpenError);
-    if (!request.Command.isEmpty() && !context.cancelled() && WritePort(request.Command))
+    if (FPortWriter && FPortWriter->isOpen())
+        context.step(SendStep::Connected);
+    if (!request.Command.isEmpty() && !context.cancelled() && WritePort(request.Command)) {
         context.reachedPrinter(); // a failed command shows in the file phase
+        context.step(SendStep::CommandSent);
+    }
     if (request.FileName.isEmpty()) {
         ClosePort();
         return;
     }
-    if (context.cancelled()) {
-        // No byte of the file after a cancel: the printer's interpreter is reset, if the port
-        // is open, and the cancel is reported.
-        WritePort(EscT);
-        ClosePort();
-        context.result(SendResult::Cancelled);
-        return;
-    }
     if (!FPortWriter || !FPortWriter->isOpen())
         FPortWriter = FOpenPort(request, &FOpenError); // one more try
-    SendWholeFile(request, context);
+    SendWholeFile(file, request, context);
 }
 
 bool OnePieceTransport::WritePort(const QByteArray &bytes)
@@ -43,14 +49,20 @@ void OnePieceTransport::ClosePort()
     FPortWriter.reset();
 }
 
-void OnePieceTransport::SendWholeFile(const SendProperties &request, TransferContext &context)
+void OnePieceTransport::cancelled(TransferContext &context)
 {
-    QFile file;
-    if (const auto cause = SendFile::open(file, request.FileName)) {
-        context.result(SendResult::Failed, *cause);
-        ClosePort();
-        return;
-    }
+    // No byte of the file after a cancel: the printer's interpreter is reset, if the port is
+    // open, and the cancel is reported.
+    WritePort(EscT);
+    ClosePort();
+    context.result(SendResult::Cancelled);
+}
+
+void OnePieceTransport::SendWholeFile(QFile &file, const SendProperties &request,
+                                      TransferContext &context)
+{
+    if (context.cancelled())
+        return cancelled(context);
     const qint64 size = file.size();
     if (size > 0) {
         const QByteArray buffer = file.read(size);
@@ -63,8 +75,19 @@ void OnePieceTransport::SendWholeFile(const SendProperties &request, TransferCon
             return;
         }
         context.progress(size, size); // ahead of the write, which may take long
+        if (!FPortWriter || !FPortWriter->isOpen()) {
+            ClosePort();
+            context.unreachable(
+                FOpenError.isEmpty()
+                    ? Texts::tr("The port %1 cannot be opened.").arg(request.PortType)
+                    : FOpenError);
+            return;
+        }
+        if (context.cancelled()) // while the file was read
+            return cancelled(context);
+        context.step(SendStep::FileStarted);
         if (!WritePort(buffer)) {
-            QString cause = FPortWriter ? FPortWriter->errorString() : FOpenError;
+            QString cause = FPortWriter ? FPortWriter->errorString() : QString();
             if (cause.isEmpty())
                 cause = Texts::tr("The port %1 did not take the file.").arg(request.PortType);
             WritePort(EscT); // reaches the printer only if the port is still open
@@ -73,15 +96,13 @@ void OnePieceTransport::SendWholeFile(const SendProperties &request, TransferCon
             return;
         }
         context.reachedPrinter();
-        if (context.cancelled()) {
-            // A cancel never interrupts the write; it is dealt with once the write is over.
-            WritePort(EscT);
-            ClosePort();
-            context.result(SendResult::Cancelled);
-            return;
-        }
+        context.step(SendStep::FileSent);
+        // A cancel never interrupts the write; it is dealt with once the write is over.
+        if (context.cancelled())
+            return cancelled(context);
     }
     // An empty file: nothing to write, the transfer is complete as it stands.
     ClosePort();
+    context.step(SendStep::Closed);
     context.result(SendResult::Done);
 }

@@ -8,6 +8,8 @@
 #include "portwriter.h"
 #include "transport.h"
 
+#include <QFile>
+
 #include <memory>
 
 class OnePieceTransport : public Transport
@@ -21,8 +23,9 @@ public:
 
 private:
     bool WritePort(const QByteArray &bytes);
-    void SendWholeFile(const SendProperties &request, TransferContext &context);
+    void SendWholeFile(QFile &file, const SendProperties &request, TransferContext &context);
     void ClosePort();
+    void cancelled(TransferContext &context);
 
     PortWriterFactory FOpenPort;
     std::unique_ptr<PortWriter> FPortWriter; // the open port, during a request only

@@ -10,14 +10,18 @@ namespace SendFile {
 std::optional<QString> open(QFile &file, const QString &name)
 {
     if (const auto problem = RegularFile::open(file, name))
-        return Texts::tr("The file %1 cannot be read: %2.")
-            .arg(QDir::toNativeSeparators(name), *problem);
+        return readErrorCause(name, *problem);
     return std::nullopt;
+}
+
+QString readErrorCause(const QString &name, const QString &why)
+{
+    return Texts::tr("cannot read %1: %2").arg(QDir::toNativeSeparators(name), why);
 }
 
 QString endedEarlyCause(const QString &name)
 {
-    return Texts::tr("The file %1 became shorter while it was being sent.")
+    return Texts::tr("%1 became shorter while it was being sent")
         .arg(QDir::toNativeSeparators(name));
 }
 

@@ -13,6 +13,8 @@ namespace SendFile {
 
 // Opens the file; nothing when it is open, else the cause of the failure to report.
 std::optional<QString> open(QFile &file, const QString &name);
+// The cause to report when the file cannot be read.
+QString readErrorCause(const QString &name, const QString &why);
 // The cause to report when the file ended before the size measured at its opening.
 QString endedEarlyCause(const QString &name);
 

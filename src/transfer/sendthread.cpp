@@ -4,6 +4,7 @@
 #include "tcptransport.h"
 #include "translation/tr.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 
 namespace {
@@ -40,7 +41,9 @@ public:
         : FThread(thread)
         , FNumber(number)
         , FProperties(properties)
-    {}
+    {
+        FSince.start();
+    }
 
     bool cancelled() const override { return FThread.isCancelled(FNumber); }
 
@@ -68,7 +71,19 @@ public:
         emit FThread.result(code, 0);
     }
 
+    void unreachable(const QString &cause) override
+    {
+        if (FReport.code == SendResult::None && !cancelled())
+            FReport.unreachable = !FReport.reachedPrinter;
+        result(SendResult::Failed, cause);
+    }
+
     void reachedPrinter() override { FReport.reachedPrinter = true; }
+
+    void step(SendStep step) override
+    {
+        emit FThread.stepReached(step, FSince.nsecsElapsed() / 1000);
+    }
 
     // Every request with a file ends with a result: a cancel that the transport never saw (it
     // came before the request began) is reported here.
@@ -85,6 +100,7 @@ public:
 
 private:
     TSendThread &FThread;
+    QElapsedTimer FSince;
     const quint64 FNumber;
     const SendProperties &FProperties;
     SendReport FReport;
@@ -94,6 +110,7 @@ TSendThread::TSendThread(QObject *owner)
     : QThread(owner)
 {
     qRegisterMetaType<SendReport>();
+    qRegisterMetaType<SendStep>();
 }
 
 TSendThread::~TSendThread()
@@ -114,12 +131,6 @@ void TSendThread::setProperties(const SendProperties &properties)
 {
     QMutexLocker lock(&FMutex);
     FProperties = properties;
-}
-
-void TSendThread::setESCtTimeOut(int milliseconds)
-{
-    QMutexLocker lock(&FMutex);
-    FProperties.ESCtTimeOut = milliseconds;
 }
 
 std::pair<qint64, qint64> TSendThread::takeProgress()

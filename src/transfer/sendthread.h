@@ -5,8 +5,9 @@
 // its port type and reports only through its signals, which reach the owner queued on the
 // owner's thread:
 //   progress(fileSize, bytesSent)  the progress notification (WM_USER+1: WParam, LParam)
-//   result(code, 0)                the end of a transfer (WM_USER+2: WParam, LParam), once a
-//   request requestDone(report)            the request is over; sent before IsSending() turns false
+//   result(code, 0)                the end of a transfer (WM_USER+2: WParam, LParam), once
+//                                  per request
+//   requestDone(report)            the request is over; sent before IsSending() turns false
 // and, for an owner that draws progress at its own pace, progressAvailable(): sent for the first
 // report after the owner's last takeProgress(), so at most one such notification is on its way.
 //
@@ -44,7 +45,6 @@ public:
     // Properties of the next request; the thread copies them when it wakes.
     SendProperties properties() const;
     void setProperties(const SendProperties &properties);
-    void setESCtTimeOut(int milliseconds);
 
     // True from Send() until the request is over and no further request is pending.
     bool IsSending() const { return FIsSending.load(); }
@@ -80,6 +80,8 @@ signals:
     void result(qint64 code, qint64 lParam);
     void requestDone(const SendReport &report);
     void progressAvailable();
+    // A step of the running request, microseconds after the request began.
+    void stepReached(SendStep step, qint64 microseconds);
 
 protected:
     void run() override;

@@ -50,6 +50,9 @@ inline const QString Ftp = QStringLiteral("FTP");
 inline const QString Usb = QStringLiteral("USB");
 } // namespace PortTypes
 
+// The refusal of a port whose transport this version does not have.
+QString notAvailableText(const QString &port);
+
 // Notification numbers, kept for the record: progress is WM_USER+1, the end of a transfer
 // WM_USER+2. In this program they are the signals progress() and result() of TSendThread.
 constexpr int MsgProgress = 1025;
@@ -86,12 +89,27 @@ struct SendProperties
     bool FtpPassive = true;
 };
 
+// The steps of a request, as a verbose display shows them.
+enum class SendStep
+{
+    Connecting,  // a connection attempt (or the opening of a port) begins
+    Connected,   // the printer accepted it
+    EscTSent,    // ESC t has gone out; the pause begins
+    PauseOver,   // the pause is over; the command follows
+    CommandSent, // the command has gone out
+    FileStarted, // the first bytes of the file go out
+    FileSent,    // the last bytes of the file have gone out
+    Closed,      // the connection (or port) was closed by us
+};
+
 // What became of one request, reported once it is over.
 struct SendReport
 {
     int code = SendResult::None; // the result code, or None when the request had no result
     QString cause;               // why it failed, in the user's language; may be empty
     bool reachedPrinter = false; // some of its bytes went to the port or an open connection
+    bool unreachable = false;    // it failed because the printer could not be reached
     qint64 bytesSent = 0;        // bytes of the file handed over, as last reported
 };
 Q_DECLARE_METATYPE(SendReport)
+Q_DECLARE_METATYPE(SendStep)

@@ -18,9 +18,7 @@ TcpTransport::TcpTransport(QObject *parent)
     connect(&FPause, &QTimer::timeout, this, &TcpTransport::onPauseOver);
     FConnectTimer.setSingleShot(true);
     connect(&FConnectTimer, &QTimer::timeout, this, [this] {
-        fail(Texts::tr("The printer at %1 did not answer within %2 seconds.")
-                 .arg(target())
-                 .arg(FRequest.ConnectTimeOut / 1000.0));
+        fail(Texts::tr("timed out after %1 s").arg(FRequest.ConnectTimeOut / 1000.0), true);
     });
     connect(&FStallTimer, &QTimer::timeout, this, &TcpTransport::checkStall);
     FChunk.resize(TcpChunkSize);
@@ -37,23 +35,24 @@ void TcpTransport::run(const SendProperties &request, TransferContext &context)
     if (!portOk || FPort == 0) {
         context.result(SendResult::Failed,
                        Texts::tr("\"%1\" is not an IP port.").arg(request.IPPort));
+    } else if (const auto cause = request.FileName.isEmpty()
+                                      ? std::nullopt
+                                      : SendFile::open(FFileStream, request.FileName)) {
+        // Opened first: a file that cannot be read is refused before the printer is put into
+        // update mode. No connection is made.
+        context.result(SendResult::Failed, *cause);
     } else {
+        FFileSize = FFileStream.size();
+        FFileSent = 0;
         bool goOn = true;
         if (!request.Command.isEmpty()) {
             FIPBuffer = request.Command;
             goOn = runPhase(tssCommand) == PhaseEnd::Completed;
         }
         // A cancel ends the whole request: no file phase after a cancelled command phase.
-        if (goOn && !context.cancelled() && !request.FileName.isEmpty()) {
-            if (const auto cause = SendFile::open(FFileStream, request.FileName)) {
-                context.result(SendResult::Failed, *cause); // nothing sent, no connection made
-            } else {
-                FFileSize = FFileStream.size();
-                FFileSent = 0;
-                runPhase(tssFile);
-                FFileStream.close();
-            }
-        }
+        if (goOn && !context.cancelled() && !request.FileName.isEmpty())
+            runPhase(tssFile);
+        FFileStream.close();
     }
     FContext = nullptr;
 }
@@ -99,6 +98,7 @@ TcpTransport::PhaseEnd TcpTransport::runPhase(TtavSendState state)
     // Looked at ten times per allowed stall, so that a stall ends within 110 % of it.
     FStallTimer.start(qBound(20, FRequest.StallTimeOut / 10, 1000));
     FSinceProgress.start();
+    FContext->step(SendStep::Connecting);
     FSocket->connectToHost(FRequest.IPAddress, FPort);
     // The connection may already have failed inside connectToHost().
     if (FEnd == PhaseEnd::Running) {
@@ -130,6 +130,7 @@ void TcpTransport::onConnected()
 {
     FConnectTimer.stop();
     FConnected = true;
+    FContext->step(SendStep::Connected);
     if (FContext->cancelled()) {
         abortConnection();
         return;
@@ -167,9 +168,7 @@ void TcpTransport::checkStall()
         return;
     }
     if (FSinceProgress.elapsed() >= FRequest.StallTimeOut)
-        fail(Texts::tr("The printer at %1 took no data for %2 seconds.")
-                 .arg(target())
-                 .arg(FRequest.StallTimeOut / 1000.0));
+        fail(Texts::tr("no data taken for %1 s").arg(FRequest.StallTimeOut / 1000.0));
 }
 
 void TcpTransport::onAllSent()
@@ -183,6 +182,7 @@ void TcpTransport::onAllSent()
     switch (FSendState) {
     case tssEscSend:
         // ESC t is out: pause, then the command.
+        FContext->step(SendStep::EscTSent);
         FSendState = tssCommand;
         FPauseEnd = QDeadlineTimer(qMax(0, FRequest.ESCtTimeOut), Qt::PreciseTimer);
         FPause.start(qMax(0, FRequest.ESCtTimeOut));
@@ -191,7 +191,9 @@ void TcpTransport::onAllSent()
         if (TransferDone) {
             TransferDone = false;
             FEnd = PhaseEnd::Completed;
+            FContext->step(SendStep::CommandSent);
             FSocket->disconnectFromHost();
+            FContext->step(SendStep::Closed);
         }
         break;
     case tssFile:
@@ -213,6 +215,7 @@ void TcpTransport::onPauseOver()
         abortConnection();
         return;
     }
+    FContext->step(SendStep::PauseOver);
     TransferDone = true;
     if (FIPBuffer.isEmpty())
         onAllSent();
@@ -267,14 +270,15 @@ void TcpTransport::sendNextChunk()
     }
     const qint64 n = FFileStream.read(FChunk.data(), wanted);
     if (n < 0) {
-        fail(Texts::tr("The file %1 cannot be read: %2.")
-                 .arg(FRequest.FileName, FFileStream.errorString()));
+        fail(SendFile::readErrorCause(FRequest.FileName, FFileStream.errorString()));
         return;
     }
     if (n == 0) {
         fail(SendFile::endedEarlyCause(FRequest.FileName));
         return;
     }
+    if (FFileSent == 0)
+        FContext->step(SendStep::FileStarted);
     queue(QByteArray::fromRawData(FChunk.constData(), n));
     if (FEnd != PhaseEnd::Running)
         return;
@@ -288,16 +292,21 @@ void TcpTransport::finishCompleted()
 {
     TransferDone = false;
     FEnd = PhaseEnd::Completed;
+    FContext->step(SendStep::FileSent);
     FContext->result(SendResult::Done);
     FSocket->disconnectFromHost();
+    FContext->step(SendStep::Closed);
 }
 
-void TcpTransport::fail(const QString &cause)
+void TcpTransport::fail(const QString &cause, bool unreachable)
 {
     if (FEnd != PhaseEnd::Running)
         return;
     FEnd = PhaseEnd::Failed;
-    FContext->result(SendResult::Failed, cause);
+    if (unreachable)
+        FContext->unreachable(cause);
+    else
+        FContext->result(SendResult::Failed, cause);
     abortConnection();
     if (FLoop)
         FLoop->quit();
@@ -317,19 +326,16 @@ QString TcpTransport::closedCause() const
     if (!FConnected) {
         switch (FSocket->error()) {
         case QAbstractSocket::ConnectionRefusedError:
-            return Texts::tr("The printer at %1 refused the connection.").arg(target());
+            return Texts::tr("connection refused");
         case QAbstractSocket::HostNotFoundError:
-            return Texts::tr("The printer %1 was not found.").arg(FRequest.IPAddress);
+            return Texts::tr("host not found");
         default:
-            return Texts::tr("No connection to the printer at %1: %2.")
-                .arg(target(), FSocket->errorString());
+            return Texts::tr("no connection: %1").arg(FSocket->errorString());
         }
     }
     if (FSocket->error() == QAbstractSocket::RemoteHostClosedError)
-        return Texts::tr("The printer at %1 closed the connection before everything was sent.")
-            .arg(target());
-    return Texts::tr("The connection to the printer at %1 broke off: %2.")
-        .arg(target(), FSocket->errorString());
+        return Texts::tr("the printer closed the connection before the end");
+    return Texts::tr("the connection broke off: %1").arg(FSocket->errorString());
 }
 
 void TcpTransport::onClosed()
@@ -344,8 +350,12 @@ void TcpTransport::onClosed()
             FEnd = PhaseEnd::Cancelled;
             FIPBuffer.clear();
             FContext->result(SendResult::TcpCancelled);
+        } else if (!FConnected) {
+            // Refused, or no way to the printer.
+            FEnd = PhaseEnd::Failed;
+            FContext->unreachable(closedCause());
         } else {
-            // Refused, unreachable, or closed by the printer before everything was sent.
+            // Closed by the printer before everything was sent.
             FEnd = PhaseEnd::Failed;
             FContext->result(SendResult::Failed, closedCause());
         }

@@ -51,7 +51,7 @@ private:
     void pumpFile();
     void sendNextChunk();
     void finishCompleted();
-    void fail(const QString &cause);
+    void fail(const QString &cause, bool unreachable = false);
     void abortConnection();
     bool isConnectionOpen() const;
     QString target() const;

@@ -21,8 +21,12 @@ public:
     // The result code of the request with, for a failure, why in the user's language. Only the
     // first result of a request counts; a failure reported after a cancel counts as the cancel.
     virtual void result(int code, const QString &cause = QString()) = 0;
+    // A failure because the printer could not be reached: no connection, no port.
+    virtual void unreachable(const QString &cause) = 0;
     // Bytes of the request have been handed to the port or an open connection.
     virtual void reachedPrinter() = 0;
+    // A step of the request, for a verbose display.
+    virtual void step(SendStep step) = 0;
 };
 
 class Transport

@@ -29,6 +29,21 @@ QString systemLanguage()
     return QLocale::system().name();
 }
 
+QString gettextLanguage()
+{
+    QString locale;
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = qEnvironmentVariable(variable);
+        if (!locale.isEmpty())
+            break;
+    }
+    locale = locale.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    if (locale.isEmpty() || locale == u"C" || locale == u"POSIX")
+        return QStringLiteral("C");
+    const QString first = qEnvironmentVariable("LANGUAGE").section(QLatin1Char(':'), 0, 0);
+    return first.isEmpty() ? locale : first;
+}
+
 QString startupLanguage(const QString &settingsFile)
 {
     const QString stored = GlobalSettings::readLanguageFrom(settingsFile);

@@ -64,6 +64,8 @@ int UpdateSession::secondsLeft() const
 {
     if (FStage != Stage::Waiting)
         return -1;
+    if (FCountOver)
+        return 0;
     if (FStepValue <= 0)
         return 1; // an empty file: the next step ends the count
     const double steps = std::ceil((maximum() - FPosition) / FStepValue - 1e-9);
@@ -127,6 +129,8 @@ void UpdateSession::onRequestDone(const SendReport &report)
         emit transferEnded(FOutcome);
         if (FCancelled)
             finish(Stage::Cancelled); // the file is out, but the user stopped the count
+        else if (FCountOver)
+            announceDone();
         return;
     }
     FWaitDelay.stop();
@@ -143,8 +147,17 @@ void UpdateSession::TimerStepProgressBarTimer()
         return;
     }
     TimerStepProgressBar.stop();
-    FStage = Stage::Done;
     emit waitProgress(FPosition, 0);
+    // The count began with the last bytes handed over; the transfer is over only when its
+    // outcome has come (a slow printer may still be taking the last of the file).
+    FCountOver = true;
+    if (FReport.code == SendResult::Done)
+        announceDone();
+}
+
+void UpdateSession::announceDone()
+{
+    FStage = Stage::Done;
     emit updateDone();
     finish(Stage::Done);
 }

@@ -79,6 +79,7 @@ private:
     void onRequestDone(const SendReport &report);
     void beginWait();
     void TimerStepProgressBarTimer();
+    void announceDone();
     void finish(Stage stage);
 
     TSendThread &FThread;
@@ -89,6 +90,7 @@ private:
     bool FCancelled = false;
     bool FWaitBegun = false;
     bool FFinished = false;
+    bool FCountOver = false;
     int FWaitMs = 0;
     qint64 FTotal = 0;
     qint64 FSent = 0;

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QRegularExpression>
 
 namespace Workflow {
 
@@ -45,9 +47,10 @@ namespace {
 
 constexpr int UsbWaitDelayMs = 8000;
 
-PlanResult refuse(Refusal::Reason reason, const QString &text)
+PlanResult refuse(Refusal::Reason reason, const QString &text, const QString &subject = QString(),
+                  const QString &cause = QString())
 {
-    return PlanResult{std::nullopt, Refusal{reason, text}};
+    return PlanResult{std::nullopt, Refusal{reason, text, subject, cause}};
 }
 
 // The name of a port entry in messages: the device for serial and parallel ports.
@@ -77,6 +80,37 @@ std::optional<quint16> ipPortNumber(const QString &text)
 
 } // namespace
 
+std::optional<QString> printerAddress(const QString &text)
+{
+    QString address = text.trimmed();
+    static const QRegularExpression digitsAndDots(QStringLiteral("^[0-9.]+$"));
+    if (digitsAndDots.match(address).hasMatch()) {
+        const auto number = ipv4Number(address);
+        return number ? std::optional<QString>(ipv4Text(*number)) : std::nullopt;
+    }
+    if (address.startsWith(QLatin1Char('[')) && address.endsWith(QLatin1Char(']')))
+        address = address.mid(1, address.size() - 2);
+    const QHostAddress v6(address);
+    if (!v6.isNull() && v6.protocol() == QAbstractSocket::IPv6Protocol)
+        return v6.toString();
+    // A host name: labels of letters, digits and hyphens, separated by dots.
+    static const QRegularExpression hostName(
+        QStringLiteral("^(?=.{1,253}\\.?$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    if (hostName.match(address).hasMatch())
+        return address;
+    return std::nullopt;
+}
+
+QString kindName(int model, int kind)
+{
+    if (kind != Catalogue::KindSecond)
+        return QStringLiteral("firmware");
+    return Catalogue::facts(model).secondKind == Catalogue::SecondKind::Ppp
+               ? QStringLiteral("ppp")
+               : QStringLiteral("bootloader");
+}
+
 PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings)
 {
     if (!Catalogue::isValidModel(choice.model))
@@ -87,15 +121,26 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
         return refuse(Refusal::KindNotOffered,
                       Texts::tr("The printer %1 has no second update kind.")
                           .arg(Catalogue::displayName(model)));
-    if (const auto refusal = checkFile(model, choice.kind, choice.fileName))
-        return refuse(Refusal::BadFile, *refusal);
+    if (const auto refusal = checkFile(model, choice.kind, choice.fileName)) {
+        const QString expected = Catalogue::expectedExtension(model, choice.kind);
+        const bool wrongExtension =
+            QFileInfo(choice.fileName).isFile() &&
+            fileExtension(choice.fileName).compare(expected, Qt::CaseInsensitive) != 0;
+        return refuse(Refusal::BadFile, *refusal, choice.fileName,
+                      wrongExtension ? Texts::tr("expected %1").arg(expected) : QString());
+    }
+    if (!choice.allowEmptyFile && FileSizeByName(choice.fileName) == 0)
+        return refuse(Refusal::BadFile,
+                      Texts::tr("The file %1 is empty.").arg(QFileInfo(choice.fileName).fileName()),
+                      choice.fileName);
     if (!choice.port)
         return refuse(Refusal::BadChoice, Texts::tr("Please choose the port of the printer."));
     const Catalogue::PortEntry port = *choice.port;
     if (!Catalogue::offersPort(model, port))
         return refuse(Refusal::PortNotOffered,
                       Texts::tr("The printer %1 cannot be updated over the port %2.")
-                          .arg(Catalogue::displayName(model), portName(port, QString())));
+                          .arg(Catalogue::displayName(model), portName(port, QString())),
+                      Catalogue::displayName(model));
 
     UpdatePlan plan;
     plan.model = model;
@@ -109,25 +154,27 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
     const bool ftp = port == Catalogue::PortEntry::Ethernet && Catalogue::updatesOverFtp(model);
     if (port != Catalogue::PortEntry::Ethernet || ftp) {
         // Serial, parallel, USB and FTP updates come with their transports.
-        return refuse(Refusal::NotAvailable,
-                      Texts::tr("Updates over the port %s are not available yet in this version.")
-                          .replace(QLatin1String("%s"),
-                                   ftp ? QStringLiteral("FTP") : portName(port, choice.device)));
+        const QString name = ftp ? QStringLiteral("FTP") : portName(port, choice.device);
+        return refuse(Refusal::NotAvailable, notAvailableText(name),
+                      ftp ? choice.address.trimmed() : name);
     }
-    const auto address = ipv4Number(choice.address);
+    const auto address = printerAddress(choice.address);
     if (!address)
         return refuse(Refusal::BadAddress,
                       Texts::tr("\"%1\" is not a valid IP address. Please enter the printer's IP "
                                 "address, such as 192.168.10.110.")
-                          .arg(choice.address.trimmed()));
+                          .arg(choice.address.trimmed()),
+                      choice.address.trimmed());
     const auto ipPort = ipPortNumber(choice.ipPort);
     if (!ipPort)
         return refuse(Refusal::BadAddress,
-                      Texts::tr("The IP port must be a number from 1 to 65535."));
+                      Texts::tr("The IP port must be a number from 1 to 65535."), choice.ipPort);
     p.PortType = PortTypes::Ip;
-    p.IPAddress = ipv4Text(*address);
+    p.IPAddress = *address;
     p.IPPort = QString::number(*ipPort);
-    plan.target = QStringLiteral("%1:%2").arg(p.IPAddress, p.IPPort);
+    plan.target =
+        (address->contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2"))
+            .arg(p.IPAddress, p.IPPort);
 
     p.Command = commandFor(model, choice.kind);
     p.FileName = choice.fileName;
@@ -148,8 +195,8 @@ Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
         return result;
     }
     result.plan = *planned.plan;
-    result.status = questions.confirmPrepare(result.plan.prepareText) ? Preparation::Ready
-                                                                      : Preparation::Declined;
+    result.status =
+        questions.confirmPrepare(result.plan) ? Preparation::Ready : Preparation::Declined;
     return result;
 }
 

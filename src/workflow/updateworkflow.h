@@ -41,6 +41,7 @@ struct UpdateChoice
     QString address;                         // Ethernet: the printer's address as entered
     QString ipPort = QStringLiteral("9100"); // raw TCP: the TCP port as entered
     bool useDefaultPasswords = true;         // FTP
+    bool allowEmptyFile = true;              // an empty file is sent as it is
 };
 
 // Why an update was refused before anything was sent.
@@ -56,7 +57,9 @@ struct Refusal
         BadAddress      // the printer's address or TCP port is not valid
     };
     Reason reason;
-    QString text; // in the user's language
+    QString text;    // in the user's language
+    QString subject; // what it is about: the file, the address, the model
+    QString cause;   // a short detail where one helps ("expected .n2"); may be empty
 };
 
 // An update ready to be sent: the send thread's properties and what the progress display needs.
@@ -78,8 +81,9 @@ class UpdateQuestions
 {
 public:
     virtual ~UpdateQuestions() = default;
-    // The prepare-the-printer text; true lets the update go on.
-    virtual bool confirmPrepare(const QString &text) = 0;
+    // Shown the plan's prepare-the-printer text (and what is about to be sent); true lets the
+    // update go on.
+    virtual bool confirmPrepare(const UpdatePlan &plan) = 0;
 };
 
 struct PlanResult
@@ -109,6 +113,14 @@ struct Preparation
 // they send.
 Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
                     UpdateQuestions &questions);
+
+// The printer's address as it is connected to: a four-part IPv4 address (written with decimal
+// parts), an IPv6 address (with or without brackets), or a host name; nothing when it is none
+// of these. A text of digits and dots only must be a whole IPv4 address.
+std::optional<QString> printerAddress(const QString &text);
+
+// The English name of an update kind of a model: "firmware", "bootloader" or "ppp".
+QString kindName(int model, int kind);
 
 // The extension of a file name: from the last dot of its name on, dot included; empty when the
 // name has none. Folders are not part of the name.

@@ -1,0 +1,85 @@
+#include "console.h"
+
+#include "translation/tr.h"
+
+#include <unistd.h>
+
+Console &Console::instance()
+{
+    static Console console;
+    return console;
+}
+
+void Console::data(const QString &text)
+{
+    std::fputs(qUtf8Printable(text), stdout);
+    std::fflush(stdout);
+}
+
+void Console::status(const QString &text)
+{
+    if (quiet())
+        return;
+    std::fprintf(stderr, "%s\n", qUtf8Printable(Texts::forDisplay(text)));
+    std::fflush(stderr);
+}
+
+void Console::notice(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qUtf8Printable(Texts::forDisplay(text)));
+    std::fflush(stderr);
+}
+
+void Console::step(const QString &text, qint64 microseconds)
+{
+    if (!verbose())
+        return;
+    std::fprintf(stderr, "[%9.3f s] %s\n", double(microseconds) / 1e6, qUtf8Printable(text));
+    std::fflush(stderr);
+}
+
+void Console::error(const QString &subject, const QString &text, const QString &cause,
+                    const QString &hint)
+{
+    QString line = QStringLiteral("quorvane-cli: error: ");
+    if (!subject.isEmpty())
+        line += subject + QStringLiteral(": ");
+    line += Texts::forDisplay(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!cause.isEmpty())
+        line += QStringLiteral(" (") + cause + QLatin1Char(')');
+    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+    if (!hint.isEmpty())
+        std::fprintf(stderr, "hint: %s\n", qUtf8Printable(hint));
+    std::fflush(stderr);
+}
+
+void Console::usage(const QString &text, const QString &command)
+{
+    std::fprintf(stderr, "quorvane-cli: %s\nTry 'quorvane-cli %s--help'.\n", qUtf8Printable(text),
+                 qUtf8Printable(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
+    std::fflush(stderr);
+}
+
+bool Console::stderrIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
+bool Console::stdinIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
+
+QString Console::bytes(qint64 count)
+{
+    if (count < 1024)
+        return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
+    const char *const units[] = {"KiB", "MiB", "GiB", "TiB"};
+    double value = double(count) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 3) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(units[unit]));
+}

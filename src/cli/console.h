@@ -1,0 +1,54 @@
+#pragma once
+
+// Where quorvane-cli writes: stdout carries data only (tables, JSON, a dry run's plan); status,
+// progress, questions and errors go to stderr. Errors read
+//   quorvane-cli: error: TARGET: TEXT (CAUSE)
+//   hint: HINT
+// with the program's own text as it stands and the cause and hint added where they help.
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdio>
+
+class Console
+{
+public:
+    enum class Verbosity
+    {
+        Quiet,  // errors only
+        Normal, // status and progress too
+        Verbose // and the steps of a transfer, with timestamps
+    };
+
+    static Console &instance();
+
+    Verbosity verbosity() const { return FVerbosity; }
+    void setVerbosity(Verbosity verbosity) { FVerbosity = verbosity; }
+    bool quiet() const { return FVerbosity == Verbosity::Quiet; }
+    bool verbose() const { return FVerbosity == Verbosity::Verbose; }
+
+    // Data on stdout.
+    void data(const QString &text);
+    // A status line on stderr (not with --quiet).
+    void status(const QString &text);
+    // A line on stderr that even --quiet shows: the prepare text, a cancel.
+    void notice(const QString &text);
+    // A step with the seconds since the program started (only with --verbose).
+    void step(const QString &text, qint64 microseconds);
+    // An error on stderr, always.
+    void error(const QString &subject, const QString &text, const QString &cause = QString(),
+               const QString &hint = QString());
+    // A usage error: one line and where to read more.
+    void usage(const QString &text, const QString &command = QString());
+
+    // Whether stderr (and stdin) is a terminal.
+    static bool stderrIsTerminal();
+    static bool stdinIsTerminal();
+
+    // Sizes as people read them: "512 bytes", "1.5 KiB", "3.2 MiB", "1.0 GiB".
+    static QString bytes(qint64 count);
+
+private:
+    Verbosity FVerbosity = Verbosity::Normal;
+};

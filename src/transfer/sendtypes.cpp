@@ -1,0 +1,9 @@
+#include "sendtypes.h"
+
+#include "translation/tr.h"
+
+QString notAvailableText(const QString &port)
+{
+    return Texts::tr("Updates over the port %s are not available yet in this version.")
+        .replace(QLatin1String("%s"), port);
+}
