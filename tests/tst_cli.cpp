@@ -44,6 +44,7 @@ private slots:
     void endsBySignal_data();
     void endsBySignal();
     void earlyInterrupts();
+    void ignoredSignalStaysIgnored();
     void shellLoopStopsAtCtrlC();
     void streams_data();
     void streams();
@@ -191,16 +192,18 @@ void TestCli::parsing_data()
     QTest::newRow("a single name, any case")
         << (QStringList{"send", "--model", "k4+t", "--file", "@fw.n2", "-n"} + eth) << 0 << ""
         << "model: 13 K4+, K4.3+";
-    QTest::newRow("the beginning of one model's names")
-        << (QStringList{"send", "--model", "grau", "--file", "@fw.n2", "-n"} + eth) << 0 << ""
-        << "model: 21 GRAU4M, GRAU4T";
-    QTest::newRow("ambiguous model")
+    QTest::newRow("only the beginning of a name")
+        << (QStringList{"send", "--model", "grau", "--file", "@fw.n2", "-n"} + eth) << 64
+        << "no printer model is named 'grau'; did you mean GRAU4M, GRAU4T (21)?"
+        << "";
+    QTest::newRow("the beginning of several")
         << (QStringList{"send", "--model", "corvin3", "--file", "@fw.32h"} + eth) << 64
-        << "several printer models fit (Corvin3 200dpi (0); Corvin3 300dpi (1))"
+        << "did you mean Corvin3 200dpi (0), or Corvin3 300dpi (1)?\nTry 'quorvane-cli send "
+           "--help'."
         << "";
     QTest::newRow("unknown model")
         << (QStringList{"send", "--model", "Vinta9", "--file", "@fw.n2"} + eth) << 64
-        << "Vinta9: no such printer model"
+        << "no printer model is named 'Vinta9'; 'quorvane-cli models' lists them"
         << "";
     QTest::newRow("option twice") << (QStringList{"send", "--model", "13", "--model", "14"} + eth)
                                   << 64 << "the option '--model' is given twice"
@@ -243,8 +246,22 @@ void TestCli::parsing_data()
                                << 64 << "The IP port must be a number from 1 to 65535."
                                << "";
     QTest::newRow("time-out out of range") << (k4 + eth + QStringList{"--connect-timeout", "0"})
-                                           << 64 << "--connect-timeout takes 1 to 3600"
+                                           << 64 << "ConnectTimeOut takes 1 to 3600"
                                            << "";
+    QTest::newRow("-o key unknown") << QStringList{"-o", "Global.EscTimeOut=5", "models"} << 64
+                                    << "there is no key EscTimeOut in section Global"
+                                    << "";
+    QTest::newRow("-o value out of range") << QStringList{"-o", "Global.ConnectTimeOut=0", "models"}
+                                           << 64 << "ConnectTimeOut takes 1 to 3600"
+                                           << "";
+    QTest::newRow("-o of another section") << QStringList{"-o", "FMainForm.X=1", "models"} << 64
+                                           << "sets values of section Global only"
+                                           << "";
+    QTest::newRow("switches together") << (k4 + eth + QStringList{"-yn"}) << 0 << ""
+                                       << "target: 127.0.0.1:9";
+    QTest::newRow("empty port") << (k4 + QStringList{"--ethernet", "127.0.0.1:"}) << 64
+                                << "--ethernet takes HOST, HOST:PORT or [IPv6]:PORT"
+                                << "";
     QTest::newRow("-o without a section")
         << QStringList{"-o", "EsctTimeOut=5", "models"} << 64 << "-o takes SECTION.KEY=VALUE"
         << "";
@@ -421,6 +438,26 @@ void TestCli::earlyInterrupts()
     }
 }
 
+void TestCli::ignoredSignalStaysIgnored()
+{
+    // Started with SIGINT ignored (a background job of a script, nohup for SIGHUP): the program
+    // leaves it so; another signal still cancels.
+    PrinterEmulator printer;
+    printer.setReading(false);
+    const QString file = writeFile("ignored.kx", QByteArray(16 * 1024 * 1024, 'I'));
+    QProcess process;
+    process.setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
+    process.start(FCli, {"--settings", FSettings, "send", "--model", "5", "--file", file,
+                         "--ethernet", "127.0.0.1:" + QString::number(printer.port())});
+    QVERIFY(printer.waitForConnections(1, 10000));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(!process.waitForFinished(500));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), int(SIGTERM));
+}
+
 void TestCli::shellLoopStopsAtCtrlC()
 {
     // for p in 1 2 3; do quorvane-cli send ...; done, and Ctrl+C during the first printer: the
@@ -576,8 +613,10 @@ void TestCli::json()
     QCOMPARE(json.value("file").toString(), file);
     QVERIFY(!json.value("message").toString().isEmpty());
     QVERIFY(json.value("elapsedSeconds").isDouble());
-    if (situation == u"refused") {
-        QVERIFY(json.value("message").toString().contains("not a valid firmware file"));
+    if (situation == u"refused" || situation == u"usage") {
+        QVERIFY(json.value("message").toString().contains(situation == u"usage"
+                                                              ? "no printer model is named 'K9'"
+                                                              : "not a valid firmware file"));
         return;
     }
     QCOMPARE(json.value("target").toString(), "127.0.0.1:" + port);

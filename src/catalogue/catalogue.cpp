@@ -227,28 +227,32 @@ QStringList singleNames(int model)
     return displayName(model).split(QStringLiteral(", "));
 }
 
-std::vector<int> modelsMatching(const QString &text)
+ModelMatches modelsMatching(const QString &text)
 {
+    ModelMatches matches;
     const QString wanted = text.trimmed();
     bool isNumber = false;
     const int index = wanted.toInt(&isNumber);
-    if (isNumber)
-        return isValidModel(index) ? std::vector<int>{index} : std::vector<int>{};
-    std::vector<int> exact;
-    std::vector<int> beginning;
+    if (isNumber) {
+        if (isValidModel(index))
+            matches.named.push_back(index);
+        return matches;
+    }
     for (int model = 0; model < ModelCount; ++model) {
         const QStringList names = QStringList(displayName(model)) + singleNames(model);
-        if (std::any_of(names.begin(), names.end(), [&](const QString &name) {
+        const auto any = [&](auto test) {
+            return std::any_of(names.begin(), names.end(), test);
+        };
+        if (any([&](const QString &name) {
                 return name.compare(wanted, Qt::CaseInsensitive) == 0;
             }))
-            exact.push_back(model);
-        else if (!wanted.isEmpty() &&
-                 std::any_of(names.begin(), names.end(), [&](const QString &name) {
+            matches.named.push_back(model);
+        else if (!wanted.isEmpty() && any([&](const QString &name) {
                      return name.startsWith(wanted, Qt::CaseInsensitive);
                  }))
-            beginning.push_back(model);
+            matches.candidates.push_back(model);
     }
-    return exact.empty() ? beginning : exact;
+    return matches;
 }
 
 const ModelFacts &facts(int model)

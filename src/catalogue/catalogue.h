@@ -109,9 +109,15 @@ QString displayName(int model);
 int modelByDisplayName(const QString &name);
 // The single names in a model's display name: "K4+, K4.3+, K4+M, K4+T" has four.
 QStringList singleNames(int model);
-// The models a user may mean by a text, letter case ignored: its index, its display name or one
-// of its single names; when none is named so, the models with a name that begins with the text.
-std::vector<int> modelsMatching(const QString &text);
+// The models a user names by a text, letter case ignored: by its index, its display name or one
+// of its single names. The candidates: the models with a name that begins with the text, for
+// the user to choose from when the text names none.
+struct ModelMatches
+{
+    std::vector<int> named;
+    std::vector<int> candidates;
+};
+ModelMatches modelsMatching(const QString &text);
 
 const ModelFacts &facts(int model);
 

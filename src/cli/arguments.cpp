@@ -43,7 +43,7 @@ ParsedArguments parseArguments(const QList<OptionSpec> &specs, const QStringList
             }
             return fail(QStringLiteral("unexpected argument '%1'").arg(argument));
         }
-        // "--name=value", "--name", "-x", "-xvalue"
+        // "--name=value", "--name", "-x", "-xvalue", "-xy" (switches together)
         QString name = argument;
         std::optional<QString> inlineValue;
         if (argument.startsWith(u"--")) {
@@ -54,6 +54,28 @@ ParsedArguments parseArguments(const QList<OptionSpec> &specs, const QStringList
             }
         } else if (argument.size() > 2) {
             name = argument.left(2);
+            const OptionSpec *first = find(specs, name);
+            if (first && first->valueName.isEmpty()) {
+                // Switches written together: each of them in turn.
+                QStringList apart;
+                for (qsizetype k = 1; k < argument.size(); ++k)
+                    apart << QStringLiteral("-") + argument.at(k);
+                ParsedArguments more =
+                    parseArguments(specs, apart, false, elsewhere, elsewhereWhere);
+                if (!more.error.isEmpty())
+                    return fail(more.error);
+                for (const QString &each : apart) {
+                    const OptionSpec *spec = find(specs, each);
+                    if (!spec) // -h
+                        continue;
+                    if (parsed.arguments.has(spec->name) && !spec->repeatable)
+                        return fail(
+                            QStringLiteral("the option '%1' is given twice").arg(spec->name));
+                    parsed.arguments.add(spec->name, QString());
+                }
+                parsed.help = parsed.help || more.help;
+                continue;
+            }
             inlineValue = argument.mid(2);
         }
         const OptionSpec *spec = find(specs, name);
@@ -81,6 +103,12 @@ ParsedArguments parseArguments(const QList<OptionSpec> &specs, const QStringList
                                  parsed.arguments.value(spec->name)));
     }
     return parsed;
+}
+
+OptionSpec helpOption()
+{
+    return OptionSpec(QStringLiteral("--help"), QString(), QStringLiteral("this help"),
+                      QStringLiteral("-h"));
 }
 
 QString optionsHelp(const QList<OptionSpec> &specs)

@@ -62,5 +62,8 @@ ParsedArguments parseArguments(const QList<OptionSpec> &specs, const QStringList
                                bool stopAtArgument = false, const QList<OptionSpec> &elsewhere = {},
                                const QString &elsewhereWhere = QString());
 
+// -h, --help: every command and the program itself take it.
+OptionSpec helpOption();
+
 // The options as help lines: "  -y, --assume-yes   help".
 QString optionsHelp(const QList<OptionSpec> &specs);

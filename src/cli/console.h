@@ -34,7 +34,7 @@ public:
     void status(const QString &text);
     // A line on stderr that even --quiet shows: the prepare text, a cancel.
     void notice(const QString &text);
-    // A step with the seconds since the program started (only with --verbose).
+    // A step of a transfer, with the seconds since its request began (only with --verbose).
     void step(const QString &text, qint64 microseconds);
     // An error on stderr, always.
     void error(const QString &subject, const QString &text, const QString &cause = QString(),

@@ -5,6 +5,7 @@
 #include "manual.h"
 #include "modelscommand.h"
 #include "sendcommand.h"
+#include "settings/globalsettings.h"
 #include "settings/settingspath.h"
 #include "translation/language.h"
 #include "unavailablecommand.h"
@@ -82,7 +83,19 @@ bool applyOverrides(const QStringList &overrides, IniFile &settings)
                     .arg(item));
             return false;
         }
-        settings.writeString(key.left(dot), key.mid(dot + 1), item.mid(equals + 1));
+        const QString section = key.left(dot);
+        const QString name = key.mid(dot + 1);
+        const QString value = item.mid(equals + 1);
+        if (section != GlobalSettings::Section) {
+            Console::instance().usage(QStringLiteral("-o sets values of section %1 only, not '%2'")
+                                          .arg(GlobalSettings::Section, section));
+            return false;
+        }
+        if (const auto problem = GlobalSettings::check(name, value)) {
+            Console::instance().usage(QStringLiteral("-o %1: %2").arg(item, *problem));
+            return false;
+        }
+        settings.writeString(section, name, value);
     }
     return true;
 }

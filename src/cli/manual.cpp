@@ -71,8 +71,8 @@ QString Manual::help() const
 {
     QString text = QStringLiteral("Usage: quorvane-cli [OPTIONS] COMMAND [COMMAND OPTIONS]\n"
                                   "Firmware updates for label printers.\n\nOptions:\n") +
-                   optionsHelp(FProgramOptions) +
-                   QStringLiteral("  -h, --help                     this help\n\nCommands:\n");
+                   optionsHelp(FProgramOptions + QList<OptionSpec>{helpOption()}) +
+                   QStringLiteral("\nCommands:\n");
     for (const auto &command : FCommands)
         text += QStringLiteral("  %1 %2\n").arg(command->name(), -18).arg(command->summary());
     text += QStringLiteral("\n'quorvane-cli COMMAND --help' tells a command's options.\n\n"
@@ -87,8 +87,7 @@ QString Manual::help(const Command &command) const
 {
     return QStringLiteral("Usage: quorvane-cli [OPTIONS] %1\n%2.\n\nOptions:\n")
                .arg(command.usage(), command.summary()) +
-           optionsHelp(command.options()) +
-           QStringLiteral("  -h, --help                     this help\n");
+           optionsHelp(command.options() + QList<OptionSpec>{helpOption()});
 }
 
 QString Manual::page() const
@@ -114,7 +113,7 @@ QString Manual::page() const
             "refused.\n"
             ".SH OPTIONS\n")
             .arg(QStringLiteral(QUORVANE_VERSION));
-    page += optionsPage(FProgramOptions);
+    page += optionsPage(FProgramOptions + QList<OptionSpec>{helpOption()});
     page += QStringLiteral(".SH COMMANDS\n");
     for (const auto &command : FCommands) {
         page += QStringLiteral(".SS %1\n%2.\n.PP\n.nf\nquorvane\\-cli %3\n.fi\n")
@@ -179,7 +178,9 @@ QString Manual::bashCompletion() const
             words = QStringLiteral("COMPREPLY=($(compgen -f -- \"${cur:-/dev/}\"))");
         else
             words = QStringLiteral("COMPREPLY=()");
-        script += QStringLiteral("    %1) %2; return ;;\n").arg(spec.name, words);
+        const QString pattern =
+            spec.shortName.isEmpty() ? spec.name : spec.name + QLatin1Char('|') + spec.shortName;
+        script += QStringLiteral("    %1) %2; return ;;\n").arg(pattern, words);
     }
     script += QStringLiteral("    esac\n"
                              "    local words\n"

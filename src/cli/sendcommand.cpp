@@ -15,6 +15,8 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,28 +28,28 @@ const QStringList SerialOptions{QStringLiteral("--baud"), QStringLiteral("--data
                                 QStringLiteral("--parity"), QStringLiteral("--stop-bits")};
 const QStringList UsbOptions{QStringLiteral("--printer")};
 
-const QString UnreachableHint = QStringLiteral(
-    "nothing was sent; check the printer's address and that it is switched on, then try again");
-
 // "--ethernet HOST[:PORT]": an IPv6 address with a port is written in brackets.
-std::pair<QString, QString> splitHostPort(const QString &text)
+std::optional<std::pair<QString, QString>> splitHostPort(const QString &text)
 {
+    QString host = text;
+    QString port;
     if (text.startsWith(QLatin1Char('['))) {
         const qsizetype close = text.indexOf(QLatin1Char(']'));
-        if (close > 0 && close + 1 < text.size() && text.at(close + 1) == QLatin1Char(':'))
-            return {text.left(close + 1), text.mid(close + 2)};
-        return {text, QString()};
+        if (close > 0 && close + 1 < text.size()) {
+            if (text.at(close + 1) != QLatin1Char(':'))
+                return std::nullopt;
+            host = text.left(close + 1);
+            port = text.mid(close + 2);
+            if (port.isEmpty())
+                return std::nullopt;
+        }
+    } else if (text.count(QLatin1Char(':')) == 1) {
+        host = text.section(QLatin1Char(':'), 0, 0);
+        port = text.section(QLatin1Char(':'), 1);
+        if (port.isEmpty())
+            return std::nullopt;
     }
-    if (text.count(QLatin1Char(':')) == 1)
-        return {text.section(QLatin1Char(':'), 0, 0), text.section(QLatin1Char(':'), 1)};
-    return {text, QString()};
-}
-
-std::optional<int> secondsOption(const Arguments &arguments, const QString &name, int highest)
-{
-    bool ok = false;
-    const int value = arguments.value(name).toInt(&ok);
-    return ok && value >= 1 && value <= highest ? std::optional<int>(value) : std::nullopt;
+    return std::pair{host, port};
 }
 
 QString sha256Of(const QString &fileName)
@@ -57,6 +59,12 @@ QString sha256Of(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
         return QString();
     return QString::fromLatin1(hash.result().toHex());
+}
+
+QString unreachableHint()
+{
+    return Texts::tr("nothing was sent; check the printer's address and that it is switched on, "
+                     "then try again");
 }
 
 } // namespace
@@ -81,97 +89,99 @@ QString SendCommand::summary() const
 QString SendCommand::usage() const
 {
     return QStringLiteral(
-        "send --model M --file F [--kind firmware|bootloader|ppp] PORT [-y] [-n] [--no-wait]\n"
-        "       [--json]\n"
+        "send --model M --file FILE [--kind KIND] PORT [-y] [-n] [--no-wait] [--json]\n"
         "  M     the model's index (0-29), its display name, or one name in it (K4+T)\n"
-        "  PORT  --ethernet HOST[:PORT] [--ip-port N] [--connect-timeout S] [--stall-timeout S]\n"
-        "          [--ftp-password-file FILE|-] [--ftp-active]\n"
-        "      | --serial DEVICE [--baud N] [--data-bits N] [--parity none|odd|even]\n"
-        "          [--stop-bits 1|1.5|2]\n"
-        "      | --parallel DEVICE | --usb [--printer QUEUE]");
+        "  PORT  --ethernet HOST[:PORT] [raw TCP or FTP options]\n"
+        "      | --serial DEVICE [line options] | --parallel DEVICE | --usb [--printer QUEUE]");
 }
 
 QList<OptionSpec> SendCommand::options() const
 {
-    const auto option = [](const char *name, const char *value, const char *help,
+    const auto option = [](const char *name, const char *value, const QString &help,
                            const char *shortName = "", QStringList values = {}) {
-        return OptionSpec(QLatin1String(name), QLatin1String(value), QLatin1String(help),
-                          QLatin1String(shortName), false, std::move(values));
+        return OptionSpec(QLatin1String(name), QLatin1String(value), help, QLatin1String(shortName),
+                          false, std::move(values));
     };
+    const GlobalSettings defaults;
+    const Workflow::SerialLine line;
     return {
-        option("--model", "M", "the printer model"),
-        option("--file", "F", "the file to send"),
-        option("--kind", "KIND", "firmware (the default), bootloader or ppp", "",
+        option("--model", "M", QStringLiteral("the printer model")),
+        option("--file", "FILE", QStringLiteral("the file to send")),
+        option("--kind", "KIND", QStringLiteral("firmware (the default), bootloader or ppp"), "",
                {QStringLiteral("firmware"), QStringLiteral("bootloader"), QStringLiteral("ppp"),
                 QStringLiteral("second")}),
-        option("--ethernet", "HOST[:PORT]", "the printer's address (IPv4, [IPv6] or host name)"),
-        option("--ip-port", "N", "raw TCP port (9100)"),
-        option("--connect-timeout", "S", "seconds to wait for the printer's answer (10)"),
-        option("--stall-timeout", "S", "seconds the printer may take no data (60)"),
-        option("--ftp-password-file", "FILE|-", "the FTP password from a file or stdin"),
-        option("--ftp-active", "", "active FTP data connections"),
-        option("--serial", "DEVICE", "a serial port"),
-        option("--baud", "N", "serial line speed (115200)"),
+        option("--ethernet", "HOST[:PORT]",
+               QStringLiteral("the printer's address (IPv4, [IPv6] or host name)")),
+        option("--ip-port", "N",
+               QStringLiteral("raw TCP port (%1)").arg(Workflow::UpdateChoice().ipPort)),
+        option("--connect-timeout", "S",
+               QStringLiteral("seconds to wait for the printer's answer (settings: "
+                              "Global.ConnectTimeOut, %1 by default)")
+                   .arg(defaults.connectTimeOutSeconds)),
+        option("--stall-timeout", "S",
+               QStringLiteral("seconds the printer may take no data (settings: "
+                              "Global.StallTimeOut, %1 by default)")
+                   .arg(defaults.stallTimeOutSeconds)),
+        option("--ftp-password-file", "FILE|-",
+               QStringLiteral("the FTP password from a file, or - for stdin")),
+        option("--ftp-active", "", QStringLiteral("active FTP data connections")),
+        option("--serial", "DEVICE", QStringLiteral("a serial port")),
+        option("--baud", "N", QStringLiteral("serial line speed (%1)").arg(line.baudRate)),
         option(
-            "--data-bits", "N", "serial data bits (8)", "",
+            "--data-bits", "N", QStringLiteral("serial data bits (%1)").arg(line.byteSize), "",
             {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")}),
-        option("--parity", "P", "serial parity (none)", "",
+        option("--parity", "P", QStringLiteral("serial parity (none)"), "",
                {QStringLiteral("none"), QStringLiteral("odd"), QStringLiteral("even")}),
-        option("--stop-bits", "S", "serial stop bits (1)", "",
+        option("--stop-bits", "S", QStringLiteral("serial stop bits (1)"), "",
                {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")}),
-        option("--parallel", "DEVICE", "a parallel port"),
-        option("--usb", "", "a USB printer of the print spooler"),
-        option("--printer", "QUEUE", "the spooler's printer, when several fit"),
-        option("--assume-yes", "", "send without asking on a terminal", "-y"),
-        option("--dry-run", "", "check everything, send nothing", "-n"),
-        option("--no-wait", "", "end when the file is out, without the install wait"),
-        option("--json", "", "one JSON object on stdout at the end"),
+        option("--parallel", "DEVICE", QStringLiteral("a parallel port")),
+        option("--usb", "", QStringLiteral("a USB printer of the print spooler")),
+        option("--printer", "QUEUE", QStringLiteral("the spooler's printer, when several fit")),
+        option("--assume-yes", "", QStringLiteral("send without asking on a terminal"), "-y"),
+        option("--dry-run", "", QStringLiteral("check everything, send nothing"), "-n"),
+        option("--no-wait", "",
+               QStringLiteral("end when the file is out, without the install wait")),
+        option("--json", "", QStringLiteral("one JSON object on stdout at the end")),
     };
+}
+
+int SendCommand::usageError(const QString &text)
+{
+    Console::instance().usage(text, QStringLiteral("send"));
+    finish(ExitCode::Usage, QStringLiteral("usage"), QStringLiteral("checks"), text);
+    return ExitCode::Usage;
 }
 
 std::optional<int> SendCommand::readChoice(const Arguments &arguments,
                                            Workflow::UpdateChoice &choice, GlobalSettings &settings)
 {
-    Console &console = Console::instance();
-    const auto usageError = [&console](const QString &text) {
-        console.usage(text, QStringLiteral("send"));
-        return std::optional<int>(ExitCode::Usage);
-    };
+    FFileName = arguments.value(QStringLiteral("--file"));
     if (!arguments.has(QStringLiteral("--model")) || !arguments.has(QStringLiteral("--file")))
         return usageError(QStringLiteral("send needs --model and --file"));
 
     const QString modelText = arguments.value(QStringLiteral("--model"));
-    const std::vector<int> models = Catalogue::modelsMatching(modelText);
-    if (models.empty()) {
-        console.error(modelText, QStringLiteral("no such printer model"), QString(),
-                      QStringLiteral("'quorvane-cli models' lists them"));
-        return ExitCode::Usage;
-    }
-    if (models.size() > 1) {
+    const Catalogue::ModelMatches matches = Catalogue::modelsMatching(modelText);
+    if (matches.named.size() != 1) {
+        // None named so (more than one cannot be: the names differ), perhaps the beginning of some.
         QStringList candidates;
-        for (const int model : models)
+        for (const int model : matches.candidates)
             candidates << QStringLiteral("%1 (%2)").arg(Catalogue::displayName(model)).arg(model);
-        console.error(modelText, QStringLiteral("several printer models fit"),
-                      candidates.join(QStringLiteral("; ")),
-                      QStringLiteral("give the index or a whole name"));
-        return ExitCode::Usage;
+        return usageError(
+            candidates.isEmpty()
+                ? Texts::tr("no printer model is named '%1'; 'quorvane-cli models' lists them")
+                      .arg(modelText)
+                : Texts::tr("no printer model is named '%1'; did you mean %2?")
+                      .arg(modelText, candidates.join(QStringLiteral(", or "))));
     }
-    choice.model = models.front();
+    choice.model = matches.named.front();
 
     const QString kind = arguments.value(QStringLiteral("--kind"), QStringLiteral("firmware"));
     choice.kind = kind == u"firmware" ? Catalogue::KindFirmware : Catalogue::KindSecond;
-    if ((kind == u"bootloader" || kind == u"ppp") &&
-        Workflow::kindName(choice.model, Catalogue::KindSecond) != kind &&
-        Catalogue::updateKindCount(choice.model) == 2) {
-        console.error(Catalogue::displayName(choice.model),
-                      Texts::tr("The printer %1 has no %2 update.")
-                          .arg(Catalogue::displayName(choice.model), kind),
-                      QStringLiteral("its second update kind is %1")
-                          .arg(Workflow::kindName(choice.model, Catalogue::KindSecond)));
-        return ExitCode::Refused;
-    }
-    choice.fileName = arguments.value(QStringLiteral("--file"));
-    FFileName = choice.fileName;
+    if (kind == u"bootloader")
+        choice.namedSecondKind = Catalogue::SecondKind::Bootloader;
+    else if (kind == u"ppp")
+        choice.namedSecondKind = Catalogue::SecondKind::Ppp;
+    choice.fileName = FFileName;
 
     // Exactly one port, and only the options of that port.
     const QList<std::pair<QString, Catalogue::PortEntry>> ports{
@@ -192,11 +202,10 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
     if (!choice.port)
         return usageError(
             QStringLiteral("send needs a port: --ethernet, --serial, --parallel or --usb"));
-    const bool ftp = Catalogue::updatesOverFtp(choice.model);
     QStringList allowed;
     switch (*choice.port) {
     case Catalogue::PortEntry::Ethernet:
-        allowed = ftp ? FtpOptions : RawTcpOptions;
+        allowed = Catalogue::updatesOverFtp(choice.model) ? FtpOptions : RawTcpOptions;
         break;
     case Catalogue::PortEntry::Serial:
         allowed = SerialOptions;
@@ -215,26 +224,30 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
                         .arg(option));
 
     if (*choice.port == Catalogue::PortEntry::Ethernet) {
-        const auto [host, port] = splitHostPort(choice.device);
-        choice.address = host;
+        const auto hostPort = splitHostPort(choice.device);
+        if (!hostPort)
+            return usageError(QStringLiteral("--ethernet takes HOST, HOST:PORT or [IPv6]:PORT, "
+                                             "not '%1'")
+                                  .arg(choice.device));
+        choice.address = hostPort->first;
         choice.device.clear();
-        if (!port.isEmpty() && arguments.has(QStringLiteral("--ip-port")))
+        if (!hostPort->second.isEmpty() && arguments.has(QStringLiteral("--ip-port")))
             return usageError(QStringLiteral("the IP port is given twice (--ethernet and "
                                              "--ip-port)"));
         choice.ipPort =
-            arguments.value(QStringLiteral("--ip-port"), port.isEmpty() ? choice.ipPort : port);
-        if (arguments.has(QStringLiteral("--connect-timeout"))) {
-            const auto seconds =
-                secondsOption(arguments, QStringLiteral("--connect-timeout"), 3600);
-            if (!seconds)
-                return usageError(QStringLiteral("--connect-timeout takes 1 to 3600 seconds"));
-            settings.connectTimeOutSeconds = *seconds;
-        }
-        if (arguments.has(QStringLiteral("--stall-timeout"))) {
-            const auto seconds = secondsOption(arguments, QStringLiteral("--stall-timeout"), 86400);
-            if (!seconds)
-                return usageError(QStringLiteral("--stall-timeout takes 1 to 86400 seconds"));
-            settings.stallTimeOutSeconds = *seconds;
+            arguments.value(QStringLiteral("--ip-port"),
+                            hostPort->second.isEmpty() ? choice.ipPort : hostPort->second);
+        // The time-outs as settings values of this run, checked as such.
+        for (const auto &[option, key] :
+             {std::pair{QStringLiteral("--connect-timeout"), QStringLiteral("ConnectTimeOut")},
+              std::pair{QStringLiteral("--stall-timeout"), QStringLiteral("StallTimeOut")}}) {
+            if (!arguments.has(option))
+                continue;
+            if (const auto problem = GlobalSettings::check(key, arguments.value(option)))
+                return usageError(QStringLiteral("%1: %2").arg(option, *problem));
+            const int seconds = arguments.value(option).trimmed().toInt();
+            (key == u"ConnectTimeOut" ? settings.connectTimeOutSeconds
+                                      : settings.stallTimeOutSeconds) = seconds;
         }
         settings.ftpPassive = settings.ftpPassive && !arguments.has(QStringLiteral("--ftp-active"));
     }
@@ -254,13 +267,15 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
 int SendCommand::run(const CliEnvironment &environment, const Arguments &arguments)
 {
     FJson = arguments.has(QStringLiteral("--json"));
+    // From here on a signal cancels: before the transfer, by ending the program by it (nothing
+    // was sent), during it through the cancel path.
+    FSignals = std::make_unique<SignalNotifier>();
+    connect(FSignals.get(), &SignalNotifier::signalled, this, &SendCommand::onSignal);
+
     Workflow::UpdateChoice choice;
     GlobalSettings settings = GlobalSettings::read(*environment.settings);
-    if (const auto exitCode = readChoice(arguments, choice, settings)) {
-        if (*exitCode != ExitCode::Usage)
-            finish(*exitCode, QStringLiteral("refused"), QStringLiteral("checks"), QString());
+    if (const auto exitCode = readChoice(arguments, choice, settings))
         return *exitCode;
-    }
     const Workflow::PlanResult planned = Workflow::planUpdate(choice, settings);
     if (!planned.plan)
         return refuse(planned.refusal);
@@ -268,47 +283,61 @@ int SendCommand::run(const CliEnvironment &environment, const Arguments &argumen
     if (FDryRun)
         return dryRun();
     if (!confirmPrepare(FPlan)) {
+        endIfSignalled();
         finish(ExitCode::Refused, QStringLiteral("declined"), QStringLiteral("checks"),
                QStringLiteral("not confirmed; nothing was sent"));
         return ExitCode::Refused;
     }
+    endIfSignalled();
     send();
     return QCoreApplication::exec();
 }
 
+void SendCommand::endIfSignalled()
+{
+    if (const int signalNumber = FSignals->takePending()) {
+        std::fputc('\n', stderr);
+        FSignal = signalNumber;
+        finish(128 + signalNumber, QStringLiteral("cancelled"), QStringLiteral("checks"),
+               QStringLiteral("cancelled before anything was sent"));
+    }
+}
+
 int SendCommand::refuse(const Workflow::Refusal &refusal)
 {
-    int exitCode = ExitCode::Refused;
     switch (refusal.reason) {
     case Workflow::Refusal::BadFile:
     case Workflow::Refusal::KindNotOffered:
     case Workflow::Refusal::PortNotOffered:
         break;
     case Workflow::Refusal::NotAvailable:
-        exitCode = ExitCode::Unavailable;
-        break;
+        Console::instance().error(refusal.subject, refusal.text, refusal.cause);
+        finish(ExitCode::Unavailable, QStringLiteral("unavailable"), QStringLiteral("checks"),
+               refusal.text);
+        return ExitCode::Unavailable;
     case Workflow::Refusal::BadChoice:
     case Workflow::Refusal::BadAddress:
-        exitCode = ExitCode::Usage;
-        break;
+        // Typed on the command line: wrong usage.
+        return usageError(
+            refusal.subject.isEmpty()
+                ? Texts::forDisplay(refusal.text)
+                : QStringLiteral("%1: %2").arg(refusal.subject, Texts::forDisplay(refusal.text)));
     }
     Console::instance().error(refusal.subject, refusal.text, refusal.cause);
-    finish(exitCode,
-           exitCode == ExitCode::Unavailable ? QStringLiteral("unavailable")
-                                             : QStringLiteral("refused"),
-           QStringLiteral("checks"), refusal.text);
-    return exitCode;
+    finish(ExitCode::Refused, QStringLiteral("refused"), QStringLiteral("checks"), refusal.text);
+    return ExitCode::Refused;
 }
 
 int SendCommand::dryRun()
 {
+    Console::instance().notice(FPlan.prepareText);
     // The one check that needs the network: the printer's name must resolve.
     const QString &address = FPlan.properties.IPAddress;
     if (FPlan.properties.PortType == PortTypes::Ip && QHostAddress(address).isNull()) {
         const QHostInfo info = QHostInfo::fromName(address);
+        endIfSignalled();
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-            Console::instance().error(address,
-                                      Texts::tr("The printer %1 was not found.").arg(address),
+            Console::instance().error(address, Texts::tr("The printer was not found."),
                                       info.errorString());
             finish(ExitCode::Refused, QStringLiteral("refused"), QStringLiteral("checks"),
                    info.errorString());
@@ -339,16 +368,23 @@ bool SendCommand::confirmPrepare(const Workflow::UpdatePlan &plan)
     Console::instance().notice(plan.prepareText);
     if (FAssumeYes || !Console::stdinIsTerminal() || !Console::stderrIsTerminal())
         return true;
-    std::fprintf(stderr, "Send %s (%s) to %s at %s? [y/N] ",
-                 qUtf8Printable(QFileInfo(plan.properties.FileName).fileName()),
-                 qUtf8Printable(Console::bytes(plan.fileSize)),
-                 qUtf8Printable(Catalogue::displayName(plan.model)), qUtf8Printable(plan.target));
+    std::fprintf(stderr, "%s ",
+                 qUtf8Printable(Texts::tr("Send %1 (%2) to %3 at %4? [y/N]")
+                                    .arg(QFileInfo(plan.properties.FileName).fileName(),
+                                         Console::bytes(plan.fileSize),
+                                         Catalogue::displayName(plan.model), plan.target)));
     std::fflush(stderr);
+    // The answer, unless a signal comes first.
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {FSignals->descriptor(), POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (fds[1].revents & POLLIN)
+        return false;
     char answer[64] = {};
     if (!std::fgets(answer, sizeof answer, stdin))
         return false;
     const QString reply = QString::fromLocal8Bit(answer).trimmed().toLower();
-    return reply == u"y" || reply == u"yes";
+    return reply == u"y" || reply == u"yes" || reply == Texts::tr("y") || reply == Texts::tr("yes");
 }
 
 void SendCommand::send()
@@ -364,10 +400,6 @@ void SendCommand::send()
     connect(FSession.get(), &UpdateSession::finished, this, &SendCommand::onFinished);
     connect(FThread.get(), &TSendThread::stepReached, this, &SendCommand::onStep,
             Qt::QueuedConnection);
-
-    // From here on a signal cancels; before, it simply ended the program with nothing sent.
-    FSignals = std::make_unique<SignalNotifier>();
-    connect(FSignals.get(), &SignalNotifier::signalled, this, &SendCommand::onSignal);
     FThread->start();
     FSession->start(FPlan);
 }
@@ -379,33 +411,34 @@ void SendCommand::onStep(SendStep step, qint64 microseconds)
     Console &console = Console::instance();
     if (!console.verbose())
         return;
+    QString text;
     switch (step) {
     case SendStep::Connecting:
-        console.step(QStringLiteral("connecting to %1").arg(FPlan.target), microseconds);
+        text = Texts::tr("connecting to %1").arg(FPlan.target);
         break;
     case SendStep::Connected:
-        console.step(QStringLiteral("connected"), microseconds);
+        text = Texts::tr("connected");
         break;
     case SendStep::EscTSent:
-        console.step(QStringLiteral("ESC t sent; pause of %1 ms").arg(FPlan.properties.ESCtTimeOut),
-                     microseconds);
+        text = Texts::tr("ESC t sent; pause of %1 ms").arg(FPlan.properties.ESCtTimeOut);
         break;
     case SendStep::PauseOver:
-        console.step(QStringLiteral("pause over; sending the update-mode command"), microseconds);
+        text = Texts::tr("pause over; sending the update-mode command");
         break;
     case SendStep::CommandSent:
-        console.step(QStringLiteral("update-mode command sent"), microseconds);
+        text = Texts::tr("update-mode command sent");
         break;
     case SendStep::FileStarted:
-        console.step(QStringLiteral("sending the file"), microseconds);
+        text = Texts::tr("sending the file");
         break;
     case SendStep::FileSent:
-        console.step(QStringLiteral("the whole file is out"), microseconds);
+        text = Texts::tr("the whole file is out");
         break;
     case SendStep::Closed:
-        console.step(QStringLiteral("connection closed"), microseconds);
+        text = Texts::tr("connection closed");
         break;
     }
+    console.step(text, microseconds);
 }
 
 void SendCommand::onSignal(int signalNumber)
@@ -413,7 +446,8 @@ void SendCommand::onSignal(int signalNumber)
     if (FSignal)
         return;
     FSignal = signalNumber;
-    FSession->cancel();
+    if (FSession)
+        FSession->cancel();
 }
 
 void SendCommand::onTransferEnded(const Workflow::Outcome &outcome)
@@ -421,7 +455,7 @@ void SendCommand::onTransferEnded(const Workflow::Outcome &outcome)
     FProgress.finishLine();
     if (outcome.kind == Workflow::Outcome::Finished) {
         Console::instance().status(outcome.text);
-        if (FNoWait && !FSignal)
+        if (FNoWait) // delivered, and no wait was asked for: done, a late signal or not
             finish(ExitCode::Done, QStringLiteral("done"), QStringLiteral("delivered"),
                    outcome.text);
     }
@@ -458,17 +492,28 @@ void SendCommand::onFinished()
                outcome.text);
         return;
     case Workflow::Outcome::Failed:
-    case Workflow::Outcome::Other:
         break;
-    }
-    if (report.unreachable && !report.reachedPrinter) {
-        console.error(FPlan.target, outcome.text, outcome.cause, UnreachableHint);
-        finish(ExitCode::Unreachable, QStringLiteral("unreachable"), QStringLiteral("connect"),
-               outcome.text);
+    case Workflow::Outcome::Other:
+        console.error(FPlan.target,
+                      Texts::tr("The transfer ended with the code %1.").arg(outcome.code));
+        finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"),
+               QStringLiteral("unexpected result code %1").arg(outcome.code));
         return;
     }
-    console.error(FPlan.target, outcome.text, outcome.cause);
-    finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"), outcome.text);
+    if (report.unreachable && !report.reachedPrinter) {
+        console.error(FPlan.target, outcome.text, outcome.cause, unreachableHint());
+        finish(ExitCode::Unreachable, QStringLiteral("unreachable"), QStringLiteral("connect"),
+               outcome.text);
+    } else if (!report.reachedPrinter) {
+        // Nothing went out: the file could no longer be read when it was to be sent.
+        console.error(FFileName, outcome.text, outcome.cause);
+        finish(ExitCode::Refused, QStringLiteral("refused"), QStringLiteral("checks"),
+               outcome.text);
+    } else {
+        console.error(FPlan.target, outcome.text, outcome.cause);
+        finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"),
+               outcome.text);
+    }
 }
 
 void SendCommand::finish(int exitCode, const QString &result, const QString &stage,
@@ -506,10 +551,10 @@ void SendCommand::finish(int exitCode, const QString &result, const QString &sta
     }
     if (FSignal) {
         // Cancelled by a signal: the program ends by it, as the shell expects.
-        FSignals.reset();
         FSession.reset();
         if (FThread)
             FThread->shutdown(5000);
+        FSignals.reset();
         SignalNotifier::endBy(FSignal);
     }
     if (FSession)

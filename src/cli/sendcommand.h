@@ -37,7 +37,10 @@ private:
     std::optional<int> readChoice(const Arguments &arguments, Workflow::UpdateChoice &choice,
                                   GlobalSettings &settings);
     int refuse(const Workflow::Refusal &refusal);
+    int usageError(const QString &text);
     int dryRun();
+    // Ends the program by a signal that came while it waited outside the event loop.
+    void endIfSignalled();
     void send();
     void onStep(SendStep step, qint64 microseconds);
     void onSignal(int signalNumber);

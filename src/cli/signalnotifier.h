@@ -2,8 +2,9 @@
 
 // The termination signals (SIGINT, SIGTERM, SIGHUP) as a Qt signal: the handler only writes the
 // signal's number into a socket pair, and a QSocketNotifier reads it on the program's own
-// thread, where the cancel path runs. A second signal of the same kind ends the program at once,
-// as it would without this.
+// thread, where the cancel path runs. A signal that the caller set to be ignored (nohup, a
+// background job of a script) stays ignored. A second signal of the same kind ends the program
+// at once, as it would without this.
 
 #include <QObject>
 
@@ -15,8 +16,13 @@ class SignalNotifier : public QObject
 
 public:
     explicit SignalNotifier(QObject *parent = nullptr);
-    // The default actions come back.
+    // The actions the signals had before come back.
     ~SignalNotifier() override;
+
+    // For code that blocks outside the event loop (a question on the terminal): the descriptor
+    // that becomes readable when a signal has come, and the signal, if one has (0 otherwise).
+    int descriptor() const;
+    int takePending();
 
     // Ends the program by the signal, with its default action, as if it had never been caught.
     [[noreturn]] static void endBy(int signalNumber);

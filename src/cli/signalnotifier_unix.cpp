@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iterator>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@ namespace {
 
 int g_pair[2] = {-1, -1};
 constexpr int Handled[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_before[std::size(Handled)];
 
 extern "C" void onSignal(int signalNumber)
 {
@@ -32,26 +34,41 @@ SignalNotifier::SignalNotifier(QObject *parent)
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pair) != 0)
         return;
     ::fcntl(g_pair[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(g_pair[1], F_SETFL, O_NONBLOCK);
     FNotifier = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &SignalNotifier::readSignal);
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_RESETHAND; // the next one takes its default action
-    for (const int signalNumber : Handled)
-        ::sigaction(signalNumber, &action, nullptr);
+    for (size_t i = 0; i < std::size(Handled); ++i) {
+        ::sigaction(Handled[i], nullptr, &g_before[i]);
+        if (g_before[i].sa_handler != SIG_IGN)
+            ::sigaction(Handled[i], &action, nullptr);
+    }
 }
 
 SignalNotifier::~SignalNotifier()
 {
-    for (const int signalNumber : Handled)
-        std::signal(signalNumber, SIG_DFL);
+    for (size_t i = 0; i < std::size(Handled); ++i)
+        ::sigaction(Handled[i], &g_before[i], nullptr);
     delete FNotifier;
     for (int &fd : g_pair) {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
     }
+}
+
+int SignalNotifier::descriptor() const
+{
+    return g_pair[1];
+}
+
+int SignalNotifier::takePending()
+{
+    unsigned char byte = 0;
+    return ::read(g_pair[1], &byte, 1) == 1 ? int(byte) : 0;
 }
 
 void SignalNotifier::endBy(int signalNumber)
@@ -68,7 +85,6 @@ void SignalNotifier::endBy(int signalNumber)
 
 void SignalNotifier::readSignal()
 {
-    unsigned char byte = 0;
-    if (::read(g_pair[1], &byte, 1) == 1)
-        emit signalled(int(byte));
+    if (const int signalNumber = takePending())
+        emit signalled(signalNumber);
 }

@@ -8,10 +8,26 @@ const QString ConnectTimeOut = QStringLiteral("ConnectTimeOut");
 const QString StallTimeOut = QStringLiteral("StallTimeOut");
 const QString AppLanguage = QStringLiteral("AppLanguage");
 
-int readInRange(const IniFile &ini, const QString &key, int fallback, int lowest, int highest)
+struct Range
+{
+    const QString &key;
+    int lowest;
+    int highest;
+};
+
+const Range Ranges[] = {
+    {EsctTimeOut, 0, GlobalSettings::MaxEscTimeOutMs},
+    {ConnectTimeOut, 1, GlobalSettings::MaxConnectTimeOutSeconds},
+    {StallTimeOut, 1, GlobalSettings::MaxStallTimeOutSeconds},
+};
+
+int readInRange(const IniFile &ini, const QString &key, int fallback)
 {
     const int value = ini.readInteger(GlobalSettings::Section, key, fallback);
-    return value >= lowest && value <= highest ? value : fallback;
+    for (const Range &range : Ranges)
+        if (range.key == key)
+            return value >= range.lowest && value <= range.highest ? value : fallback;
+    return fallback;
 }
 
 } // namespace
@@ -20,11 +36,34 @@ GlobalSettings GlobalSettings::read(const IniFile &ini)
 {
     const GlobalSettings d;
     GlobalSettings s;
-    s.escTimeOutMs = readInRange(ini, EsctTimeOut, d.escTimeOutMs, 0, 600000);
+    s.escTimeOutMs = readInRange(ini, EsctTimeOut, d.escTimeOutMs);
     s.ftpPassive = ini.readBool(Section, FTPPassive, d.ftpPassive);
-    s.connectTimeOutSeconds = readInRange(ini, ConnectTimeOut, d.connectTimeOutSeconds, 1, 3600);
-    s.stallTimeOutSeconds = readInRange(ini, StallTimeOut, d.stallTimeOutSeconds, 1, 86400);
+    s.connectTimeOutSeconds = readInRange(ini, ConnectTimeOut, d.connectTimeOutSeconds);
+    s.stallTimeOutSeconds = readInRange(ini, StallTimeOut, d.stallTimeOutSeconds);
     return s;
+}
+
+std::optional<QString> GlobalSettings::check(const QString &key, const QString &value)
+{
+    for (const Range &range : Ranges) {
+        if (range.key != key)
+            continue;
+        bool ok = false;
+        const int number = value.trimmed().toInt(&ok);
+        if (ok && number >= range.lowest && number <= range.highest)
+            return std::nullopt;
+        return QStringLiteral("%1 takes %2 to %3").arg(key).arg(range.lowest).arg(range.highest);
+    }
+    if (key == FTPPassive) {
+        IniFile probe;
+        probe.writeString(Section, key, value);
+        if (probe.readBool(Section, key, true) == probe.readBool(Section, key, false))
+            return std::nullopt;
+        return QStringLiteral("%1 takes TRUE or FALSE").arg(key);
+    }
+    if (key == AppLanguage)
+        return std::nullopt;
+    return QStringLiteral("there is no key %1 in section %2").arg(key, Section);
 }
 
 QString GlobalSettings::readLanguage(const IniFile &ini)

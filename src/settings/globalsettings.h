@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 struct GlobalSettings
 {
     static inline const QString Section = QStringLiteral("Global");
@@ -16,7 +18,14 @@ struct GlobalSettings
     int connectTimeOutSeconds = 10; // "ConnectTimeOut": giving up on a TCP connection attempt
     int stallTimeOutSeconds = 60;   // "StallTimeOut": giving up when a printer takes no data
 
+    static constexpr int MaxEscTimeOutMs = 600000;
+    static constexpr int MaxConnectTimeOutSeconds = 3600;
+    static constexpr int MaxStallTimeOutSeconds = 86400;
+
     static GlobalSettings read(const IniFile &ini);
+    // Why a value typed for a key of this section is not taken (an unknown key, a value out of
+    // range), or nothing when it is fine.
+    static std::optional<QString> check(const QString &key, const QString &value);
 
     // "AppLanguage": the language in use, written by the window when it closes.
     static QString readLanguage(const IniFile &ini);

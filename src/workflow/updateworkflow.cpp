@@ -120,7 +120,19 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
     if (choice.kind < 0 || choice.kind >= Catalogue::updateKindCount(model))
         return refuse(Refusal::KindNotOffered,
                       Texts::tr("The printer %1 has no second update kind.")
-                          .arg(Catalogue::displayName(model)));
+                          .arg(Catalogue::displayName(model)),
+                      Catalogue::displayName(model));
+    if (choice.kind == Catalogue::KindSecond &&
+        choice.namedSecondKind != Catalogue::SecondKind::None &&
+        choice.namedSecondKind != Catalogue::facts(model).secondKind)
+        return refuse(Refusal::KindNotOffered,
+                      Texts::tr("The printer %1 has no %2 update.")
+                          .arg(Catalogue::displayName(model),
+                               QLatin1String(choice.namedSecondKind == Catalogue::SecondKind::Ppp
+                                                 ? "PPP"
+                                                 : "bootloader")),
+                      Catalogue::displayName(model),
+                      Texts::tr("its second update kind is %1").arg(kindName(model, choice.kind)));
     if (const auto refusal = checkFile(model, choice.kind, choice.fileName)) {
         const QString expected = Catalogue::expectedExtension(model, choice.kind);
         const bool wrongExtension =
@@ -168,7 +180,8 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
     const auto ipPort = ipPortNumber(choice.ipPort);
     if (!ipPort)
         return refuse(Refusal::BadAddress,
-                      Texts::tr("The IP port must be a number from 1 to 65535."), choice.ipPort);
+                      Texts::tr("The IP port must be a number from 1 to 65535."),
+                      QStringLiteral("%1:%2").arg(choice.address.trimmed(), choice.ipPort));
     p.PortType = PortTypes::Ip;
     p.IPAddress = *address;
     p.IPPort = QString::number(*ipPort);

@@ -42,6 +42,8 @@ struct UpdateChoice
     QString ipPort = QStringLiteral("9100"); // raw TCP: the TCP port as entered
     bool useDefaultPasswords = true;         // FTP
     bool allowEmptyFile = true;              // an empty file is sent as it is
+    // The second kind the user named ("bootloader", "ppp"); None: whichever the model has.
+    Catalogue::SecondKind namedSecondKind = Catalogue::SecondKind::None;
 };
 
 // Why an update was refused before anything was sent.
