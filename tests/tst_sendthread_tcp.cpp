@@ -339,12 +339,8 @@ void TestSendThreadTcp::pauseNeverShorter()
 void TestSendThreadTcp::connectTimeOut()
 {
     FullListener listener;
+    prepare(UpdateCommand, writeFile("fw.n2", patternBytes(100)), listener.port());
     SendProperties p = FThread->properties();
-    p.PortType = QStringLiteral("IP");
-    p.IPAddress = QStringLiteral("127.0.0.1");
-    p.IPPort = QString::number(listener.port());
-    p.Command = UpdateCommand;
-    p.FileName = writeFile("fw.n2", patternBytes(100));
     p.ConnectTimeOut = 1000;
     FThread->setProperties(p);
     QElapsedTimer timer;
@@ -377,11 +373,8 @@ void TestSendThreadTcp::stallTimeOut()
     // A printer that accepts and then reads nothing: once the buffers are full, nothing moves,
     // and after the set time the request fails.
     FPrinter->setReading(false);
+    prepare(QByteArray(), writeFile("big.kx", patternBytes(64 * 1024 * 1024)), FPrinter->port());
     SendProperties p = FThread->properties();
-    p.PortType = QStringLiteral("IP");
-    p.IPAddress = QStringLiteral("127.0.0.1");
-    p.IPPort = QString::number(FPrinter->port());
-    p.FileName = writeFile("big.kx", patternBytes(64 * 1024 * 1024));
     p.StallTimeOut = 1000;
     FThread->setProperties(p);
     QElapsedTimer timer;
