@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev libsimpleini-dev
+  qt6-base-dev qt6-svg-dev qt6-serialport-dev libsimpleini-dev
   e2fsprogs
   "$@"
 )

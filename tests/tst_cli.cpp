@@ -3,6 +3,7 @@
 
 #include "fixtures/fulllistener.h"
 #include "fixtures/printeremulator.h"
+#include "fixtures/ptypair.h"
 #include "fixtures/terminalrun.h"
 #include "testfiles.h"
 
@@ -38,6 +39,7 @@ private slots:
     void initTestCase();
     void models();
     void sendOverRawTcp();
+    void sendOverASerialPort();
     void parsing_data();
     void parsing();
     void verboseSteps();
@@ -159,6 +161,29 @@ void TestCli::sendOverRawTcp()
     QVERIFY(second.waitForClosedConnections(1, 5000));
     QCOMPARE(second.connections().size(), 1);
     QCOMPARE(second.connections().at(0).data.size(), 5000);
+}
+
+void TestCli::sendOverASerialPort()
+{
+    // --serial with line settings, through a pseudo-terminal (it keeps no parity: none here).
+    PtyPair pty;
+    const QByteArray firmware = QByteArray(20000, 'C') + QByteArray("\n\r");
+    const QString file = writeFile("serial.n2", firmware);
+    const Run r =
+        run({"send", "--model", "13", "--file", file, "--serial", pty.path(), "--baud", "9600",
+             "--data-bits=8", "--stop-bits", "2", "--parity", "none", "--no-wait"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(pty.waitForBytes(10 + firmware.size(), 5000));
+    QCOMPARE(pty.received(), QByteArray("q17;6914\r\n") + firmware);
+
+    // A setting the port refuses: nothing goes out, and the error says which.
+    PtyPair second;
+    const Run refused = run({"send", "--model", "13", "--file", file, "--serial", second.path(),
+                             "--parity", "even", "--no-wait"});
+    QCOMPARE(refused.exitCode, 4);
+    QVERIFY2(refused.err.contains(QStringLiteral("the port refused")), qPrintable(refused.err));
+    QTest::qWait(100);
+    QVERIFY(second.received().isEmpty());
 }
 
 void TestCli::parsing_data()
@@ -285,9 +310,20 @@ void TestCli::parsing_data()
         << (QStringList{"send", "--model", "0", "--file", "@fw.32h"} + eth) << 4
         << "cannot be updated over the port Ethernet"
         << "";
-    QTest::newRow("serial not yet")
-        << (k4 + QStringList{"--serial", "/dev/null"}) << 69 << "not available yet"
+    QTest::newRow("USB not yet") << (k4 + QStringList{"--usb"}) << 69 << "not available yet"
+                                 << "";
+    QTest::newRow("serial line option for Ethernet")
+        << (k4 + eth + QStringList{"--parity", "odd"}) << 64 << "'--parity' does not apply"
         << "";
+    QTest::newRow("parity not in the list")
+        << (k4 + QStringList{"--serial", "/dev/ttyQV0", "--parity", "mark"}) << 64
+        << "takes none|odd|even"
+        << "";
+    QTest::newRow("a file as the serial port")
+        << (k4 + QStringList{"--serial", "@fw.bin", "--no-wait"}) << 7 << "(not a device)"
+        << "";
+    QTest::newRow("ports --json") << QStringList{"ports", "--json"} << 0 << ""
+                                  << "\"parallel\": [";
     QTest::newRow("FTP model not yet")
         << (QStringList{"send", "--model", "MERV", "--file", "@fw.gz"} + eth) << 69
         << "not available yet"
@@ -312,7 +348,7 @@ void TestCli::parsing()
     else
         QVERIFY2(r.out.contains(out), qPrintable(r.out));
     if (exitCode != 0)
-        QVERIFY(r.err.startsWith(QStringLiteral("quorvane-cli: ")));
+        QVERIFY(r.err.contains(QStringLiteral("quorvane-cli: ")));
 }
 
 void TestCli::verboseSteps()

@@ -3,15 +3,19 @@
 
 #include "dialogs/busycursor.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/tfcomportdlg.h"
+#include "dialogs/tfparallelportdlg.h"
 #include "dialogs/tfprogressdlg.h"
 #include "dialogs/twophaseprogressbar.h"
 #include "fixtures/printeremulator.h"
+#include "fixtures/ptypair.h"
 #include "mainwindow/appstyle.h"
 #include "mainwindow/filenameedit.h"
 #include "mainwindow/tfmainform.h"
 #include "settings/settingspath.h"
 #include "testfiles.h"
 #include "transfer/sendthread.h"
+#include "transfer/systemports.h"
 #include "translation/language.h"
 #include "workflow/updatesession.h"
 
@@ -32,6 +36,7 @@
 #include <QSvgWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -145,6 +150,9 @@ private slots:
     void unreadableSettingsFileLeftAsItIs();
     void failedSaveIsReported();
     void progressReachesTheWindowAtItsPace();
+    void serialDialog();
+    void parallelDialogAndEmptyList();
+    void serialUpdateThroughATerminal();
 
 private:
     std::unique_ptr<TFMainForm> newForm(const QStringList &arguments = {});
@@ -160,6 +168,15 @@ private:
 
 void TestMainWindow::initTestCase()
 {
+    // Ports that do not exist, so that no test ever writes to a port of this machine.
+    SystemPorts::setLister(
+        [](SystemPorts::Kind kind, QStringList &list) {
+            list = kind == SystemPorts::Kind::Serial
+                       ? QStringList{"/dev/ttyQV0", "/dev/ttyQV3", "/dev/ttyQV10"}
+                       : QStringList{"/dev/lpQV0"};
+            return true;
+        },
+        QStringLiteral("/dev/ttyQV0"), QStringLiteral("/dev/lpQV0"));
     QVERIFY(qEnvironmentVariable("XDG_CONFIG_HOME").contains(QStringLiteral("home")));
     FileNameEdit::setDialogRunner(
         [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
@@ -269,9 +286,9 @@ void TestMainWindow::modelRules_data()
     QTest::addColumn<int>("waitMs");
     QTest::addColumn<QString>("filter");
 
-    const QStringList all{"/dev/ttyS0", "/dev/lp0", "USB", "Ethernet"};
-    const QStringList three{"/dev/ttyS0", "USB", "Ethernet"};
-    QTest::newRow("0") << 0 << QStringList{"/dev/ttyS0", "/dev/lp0"} << QStringList{"Firmware"}
+    const QStringList all{"/dev/ttyQV0", "/dev/lpQV0", "USB", "Ethernet"};
+    const QStringList three{"/dev/ttyQV0", "USB", "Ethernet"};
+    QTest::newRow("0") << 0 << QStringList{"/dev/ttyQV0", "/dev/lpQV0"} << QStringList{"Firmware"}
                        << "ImageCorvin3" << false << false << 14000
                        << "Firmware Corvin 3/200|*.32h";
     QTest::newRow("7") << 7 << all << QStringList{"Firmware", "Bootloader"} << "ImageK4" << true
@@ -365,7 +382,7 @@ void TestMainWindow::switchingWithRememberedPort()
     form->selectPort(3);
     selectModel(*form, 0);
     QCOMPARE(form->portIndex(), 1);
-    QCOMPARE(portCaptions(*form).at(1), QStringLiteral("/dev/lp0"));
+    QCOMPARE(portCaptions(*form).at(1), QStringLiteral("/dev/lpQV0"));
     auto *configure = child<QPushButton>(form.get(), "cxButtonPort");
     QVERIFY(configure->isVisibleTo(form.get()));
     QCOMPARE(configure->geometry().center().y(),
@@ -588,8 +605,8 @@ void TestMainWindow::refusalsBeforeSending_data()
     QTest::newRow("wrong extension")
         << 13 << 3 << "@fw.bin"
         << "The file fw.bin is not a valid firmware file for this printer !" << ip;
-    QTest::newRow("serial not built yet") << 13 << 0 << "@fw.n2"
-                                          << "not available yet" << ip;
+    QTest::newRow("USB not built yet") << 13 << 2 << "@fw.n2"
+                                       << "not available yet" << ip;
     QTest::newRow("ftp not built yet") << 26 << 0 << "@fw.gz"
                                        << "not available yet" << ip;
     QTest::newRow("address not complete") << 13 << 3 << "@fw.n2"
@@ -1062,6 +1079,159 @@ void TestMainWindow::progressReachesTheWindowAtItsPace()
     QCOMPARE(form->session()->sent(), qint64(64 * 1024 * 1024));
     QTRY_VERIFY_WITH_TIMEOUT(!form->progressDlg()->isVisible(), 5000);
     MessageBox::takeRecords();
+}
+
+namespace {
+
+// Runs code on a modal dialog once it is up (the opening call returns when it closes).
+void whenShown(QWidget *dialog, std::function<void()> action)
+{
+    QTimer::singleShot(0, dialog, [dialog, action] {
+        QTRY_VERIFY(dialog->isVisible());
+        action();
+    });
+}
+
+} // namespace
+
+void TestMainWindow::serialDialog()
+{
+    auto form = newForm();
+    auto *dlg = TFComPortDlg::instance();
+    QVERIFY(dlg);
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Configure serial port"));
+    auto *ports = child<QComboBox>(dlg, "cxComboBoxPort");
+    // The system's order, unsorted: QV10 after QV3.
+    QStringList listed;
+    for (int i = 0; i < ports->count(); ++i)
+        listed << ports->itemText(i);
+    QCOMPARE(listed, (QStringList{"/dev/ttyQV0", "/dev/ttyQV3", "/dev/ttyQV10"}));
+    // What it shows at first is what the record holds at first.
+    QCOMPARE(child<QComboBox>(dlg, "cxComboBoxSpeed")->currentText(), QStringLiteral("57600"));
+    QCOMPARE(dlg->SerialPort().BaudRate, quint32(57600));
+    QCOMPARE(dlg->SerialPort().Port, QStringLiteral("/dev/ttyQV0"));
+
+    // Configure beside the serial entry: choose QV10 at 9600 baud, even parity, closed with OK.
+    selectModel(*form, 13);
+    form->selectPort(0);
+    whenShown(dlg, [dlg] {
+        child<QComboBox>(dlg, "cxComboBoxPort")->setCurrentIndex(2);
+        child<QComboBox>(dlg, "cxComboBoxSpeed")->setCurrentText(QStringLiteral("9600"));
+        child<QComboBox>(dlg, "cxComboBoxParity")->setCurrentIndex(2);
+        child<QPushButton>(dlg, "cxButtonOk")->click();
+    });
+    child<QPushButton>(form.get(), "cxButtonPort")->click();
+    QCOMPARE(portCaptions(*form).at(0), QStringLiteral("/dev/ttyQV10"));
+    QCOMPARE(dlg->SerialPort().BaudRate, quint32(9600));
+    QCOMPARE(dlg->SerialPort().Parity, quint8(2));
+    const Workflow::UpdateChoice choice = form->currentChoice();
+    QCOMPARE(choice.device, QStringLiteral("/dev/ttyQV10"));
+    QCOMPARE(choice.serial.baudRate, quint32(9600));
+
+    // A port not in the list: the earlier selection stays, the record holds the port until the
+    // close; a second opening shows the earlier choices; the close box stores like OK.
+    QString whileOpen;
+    whenShown(dlg, [dlg, &whileOpen] {
+        whileOpen = dlg->SerialPort().Port;
+        QCOMPARE(child<QComboBox>(dlg, "cxComboBoxPort")->currentText(),
+                 QStringLiteral("/dev/ttyQV10"));
+        QCOMPARE(child<QComboBox>(dlg, "cxComboBoxSpeed")->currentText(), QStringLiteral("9600"));
+        child<QComboBox>(dlg, "cxComboBoxStopBits")->setCurrentIndex(2);
+        dlg->close();
+    });
+    TFComPortDlg::ShowSerialPortDlg(form.get(), QStringLiteral("/dev/ttyNOTHERE"));
+    QCOMPARE(whileOpen, QStringLiteral("/dev/ttyNOTHERE"));
+    QCOMPARE(dlg->SerialPort().Port, QStringLiteral("/dev/ttyQV10"));
+    QCOMPARE(dlg->SerialPort().StopBits, quint8(2));
+
+    // Data bits that are not a number: the dialog says so and stays open; the port and speed
+    // are stored already.
+    bool stillOpen = false;
+    whenShown(dlg, [dlg, &stillOpen] {
+        child<QComboBox>(dlg, "cxComboBoxPort")->setCurrentIndex(1);
+        child<QLineEdit>(dlg, "cxTextEditDataBits")->setText(QStringLiteral("x"));
+        child<QPushButton>(dlg, "cxButtonOk")->click();
+        stillOpen = dlg->isVisible();
+        child<QLineEdit>(dlg, "cxTextEditDataBits")->setText(QStringLiteral("7"));
+        child<QPushButton>(dlg, "cxButtonOk")->click();
+    });
+    TFComPortDlg::ShowSerialPortDlg(form.get(), QStringLiteral("/dev/ttyQV10"));
+    QVERIFY(stillOpen);
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).text, QStringLiteral("'x' is not a valid number of data bits."));
+    QCOMPARE(dlg->SerialPort().Port, QStringLiteral("/dev/ttyQV3"));
+    QCOMPARE(dlg->SerialPort().ByteSize, quint8(7));
+}
+
+void TestMainWindow::parallelDialogAndEmptyList()
+{
+    auto form = newForm();
+    auto *dlg = TFParallelPortDlg::instance();
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Configure parallel port"));
+    selectModel(*form, 0);
+    form->selectPort(1);
+    whenShown(dlg, [dlg] { dlg->close(); });
+    child<QPushButton>(form.get(), "cxButtonPort")->click();
+    QCOMPARE(portCaptions(*form).at(1), QStringLiteral("/dev/lpQV0"));
+
+    // A system without parallel ports: an empty list that cannot be used, an empty port stored,
+    // and an Update that says to choose a port instead of sending.
+    form.reset();
+    SystemPorts::setLister(
+        [](SystemPorts::Kind kind, QStringList &list) {
+            if (kind == SystemPorts::Kind::Serial)
+                list << "/dev/ttyQV0";
+            return true;
+        },
+        QStringLiteral("/dev/ttyQV0"), QStringLiteral("/dev/lpQV0"));
+    form = newForm();
+    auto *empty = TFParallelPortDlg::instance();
+    QVERIFY(!child<QComboBox>(empty, "cxComboBoxPort")->isEnabled());
+    selectModel(*form, 0);
+    form->selectPort(1);
+    whenShown(empty, [empty] { child<QPushButton>(empty, "cxButtonOk")->click(); });
+    child<QPushButton>(form.get(), "cxButtonPort")->click();
+    QCOMPARE(empty->ParallelPort().Port, QString());
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(writeFile("fw.32h", 10));
+    form->cxButtonUpdateClick();
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).text, QStringLiteral("Please choose the port of the printer."));
+    initTestCase(); // the usual ports again
+}
+
+void TestMainWindow::serialUpdateThroughATerminal()
+{
+    // A serial update from the Update button to "Update done", through a pseudo-terminal.
+    PtyPair pty;
+    SystemPorts::setLister(
+        [&pty](SystemPorts::Kind kind, QStringList &list) {
+            if (kind == SystemPorts::Kind::Serial)
+                list << pty.path();
+            return true;
+        },
+        QStringLiteral("/dev/ttyQV0"), QStringLiteral("/dev/lpQV0"));
+    const QByteArray firmware = QByteArray(30000, 'S') + QByteArray("\r\n\n");
+    const QString file = writeTestFile(FDir.filePath("serial.kx"), firmware);
+    auto form = newForm();
+    selectModel(*form, 5); // K3-2: no update-mode command
+    form->selectPort(0);
+    auto *dlg = TFComPortDlg::instance();
+    whenShown(dlg, [dlg] { child<QPushButton>(dlg, "cxButtonOk")->click(); });
+    child<QPushButton>(form.get(), "cxButtonPort")->click();
+    QCOMPARE(portCaptions(*form).at(0), pty.path());
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    form->progressDlg()->setUpdateWaitTime(1000);
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    QVERIFY(form->progressDlg()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!form->progressDlg()->isVisible(), 10000);
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 2); // the prepare question and "Update done"
+    QCOMPARE(records.at(1).text, UpdateDone);
+    QVERIFY(pty.waitForBytes(firmware.size(), 5000));
+    QCOMPARE(pty.received(), firmware);
+    initTestCase();
 }
 
 QTEST_MAIN(TestMainWindow)

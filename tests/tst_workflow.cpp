@@ -24,6 +24,7 @@ private slots:
     void commandChoice();
     void plan_data();
     void plan();
+    void devicePlans();
     void questions();
     void outcomes_data();
     void outcomes();
@@ -194,11 +195,10 @@ void TestWorkflow::plan_data()
         << 0 << 0 << "fw.32h" << eth << "192.168.10.110"
         << "9100" << int(Workflow::Refusal::PortNotOffered)
         << "The printer Corvin3 200dpi cannot be updated over the port Ethernet.";
-    QTest::newRow("serial not built")
-        << 13 << 0 << "fw.n2" << int(Catalogue::PortEntry::Serial) << ""
+    QTest::newRow("USB not built")
+        << 13 << 0 << "fw.n2" << int(Catalogue::PortEntry::Usb) << ""
         << "9100" << int(Workflow::Refusal::NotAvailable)
-        << "Updates over the port /dev/ttyS0 are not available yet "
-           "in this version.";
+        << "Updates over the port USB are not available yet in this version.";
     QTest::newRow("FTP not built") << 26 << 0 << "fw.tar.gz" << eth << "192.168.10.110"
                                    << "9100" << int(Workflow::Refusal::NotAvailable)
                                    << "Updates over the port FTP are not available yet in this "
@@ -262,6 +262,42 @@ void TestWorkflow::plan()
     QCOMPARE(plan.waitMs, Catalogue::updateWaitMs(model, kind));
     QCOMPARE(plan.waitDelayMs, 0);
     QCOMPARE(plan.prepareText, Workflow::prepareText(model, kind));
+}
+
+void TestWorkflow::devicePlans()
+{
+    // Serial and parallel entries send to their device, with the serial line settings.
+    Workflow::UpdateChoice choice;
+    choice.model = 2;
+    choice.fileName = FDir.filePath("fw.42h");
+    touch("fw.42h");
+    choice.port = Catalogue::PortEntry::Serial;
+    choice.device = QStringLiteral("/dev/ttyUSB1");
+    choice.serial = Workflow::SerialLine{9600, 7, 2, 2};
+    const auto serial = Workflow::planUpdate(choice, GlobalSettings());
+    QVERIFY(serial.plan);
+    const SendProperties &p = serial.plan->properties;
+    QCOMPARE(p.PortType, QStringLiteral("/dev/ttyUSB1"));
+    QCOMPARE(p.BaudRate, quint32(9600));
+    QCOMPARE(p.ByteSize, quint8(7));
+    QCOMPARE(p.Parity, quint8(2));
+    QCOMPARE(p.StopBits, quint8(2));
+    QVERIFY(p.Command.isEmpty()); // models 0 to 5 get no update-mode command
+    QCOMPARE(serial.plan->target, QStringLiteral("/dev/ttyUSB1"));
+
+    choice.port = Catalogue::PortEntry::Parallel;
+    choice.device = QStringLiteral("/dev/usb/lp0");
+    QCOMPARE(Workflow::planUpdate(choice, GlobalSettings()).plan->properties.PortType,
+             QStringLiteral("/dev/usb/lp0"));
+
+    // No port to send to (a computer without parallel ports), or a name the send thread reads
+    // as another transport: refused.
+    for (const char *device : {"", "  ", "IP", "USB", "FTP"}) {
+        choice.device = QString::fromLatin1(device);
+        const auto refused = Workflow::planUpdate(choice, GlobalSettings());
+        QVERIFY2(!refused.plan, device);
+        QCOMPARE(refused.refusal.text, QStringLiteral("Please choose the port of the printer."));
+    }
 }
 
 void TestWorkflow::questions()

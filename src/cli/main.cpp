@@ -4,6 +4,7 @@
 #include "exitcodes.h"
 #include "manual.h"
 #include "modelscommand.h"
+#include "portscommand.h"
 #include "sendcommand.h"
 #include "settings/globalsettings.h"
 #include "settings/settingspath.h"
@@ -45,9 +46,7 @@ std::vector<std::unique_ptr<Command>> allCommands()
                           QStringLiteral("one JSON value on stdout")};
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(std::make_unique<ModelsCommand>());
-    commands.push_back(std::make_unique<UnavailableCommand>(
-        QStringLiteral("ports"), QStringLiteral("the serial and parallel ports found"),
-        QStringLiteral("ports [--json]"), QList<OptionSpec>{json}));
+    commands.push_back(std::make_unique<PortsCommand>());
     commands.push_back(std::make_unique<SendCommand>());
     commands.push_back(std::make_unique<UnavailableCommand>(
         QStringLiteral("firmware-list"), QStringLiteral("the last available firmware"),

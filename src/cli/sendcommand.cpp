@@ -251,11 +251,26 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
         }
         settings.ftpPassive = settings.ftpPassive && !arguments.has(QStringLiteral("--ftp-active"));
     }
-    if (*choice.port == Catalogue::PortEntry::Serial && arguments.has(QStringLiteral("--baud"))) {
-        bool ok = false;
-        choice.serial.baudRate = arguments.value(QStringLiteral("--baud")).toUInt(&ok);
-        if (!ok || choice.serial.baudRate == 0)
-            return usageError(QStringLiteral("--baud takes a line speed such as 115200"));
+    if (*choice.port == Catalogue::PortEntry::Serial) {
+        if (arguments.has(QStringLiteral("--baud"))) {
+            bool ok = false;
+            choice.serial.baudRate = arguments.value(QStringLiteral("--baud")).toUInt(&ok);
+            if (!ok || choice.serial.baudRate == 0)
+                return usageError(QStringLiteral("--baud takes a line speed such as 115200"));
+        }
+        // The other line options take their values from their lists (checked by the parser).
+        choice.serial.byteSize = quint8(
+            arguments.value(QStringLiteral("--data-bits"), QString::number(choice.serial.byteSize))
+                .toUInt());
+        const QStringList parities{QStringLiteral("none"), QStringLiteral("odd"),
+                                   QStringLiteral("even")};
+        if (arguments.has(QStringLiteral("--parity")))
+            choice.serial.parity =
+                quint8(parities.indexOf(arguments.value(QStringLiteral("--parity"))));
+        const QStringList stopBits{QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")};
+        if (arguments.has(QStringLiteral("--stop-bits")))
+            choice.serial.stopBits =
+                quint8(stopBits.indexOf(arguments.value(QStringLiteral("--stop-bits"))));
     }
     FNoWait = arguments.has(QStringLiteral("--no-wait"));
     FAssumeYes = arguments.has(QStringLiteral("--assume-yes"));

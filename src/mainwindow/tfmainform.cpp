@@ -2,6 +2,8 @@
 
 #include "appstyle.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/tfcomportdlg.h"
+#include "dialogs/tfparallelportdlg.h"
 #include "dialogs/tfprogressdlg.h"
 #include "filenameedit.h"
 #include "settings/mainformsettings.h"
@@ -61,8 +63,6 @@ QString validOr(const QLineEdit *field, QString text, const QString &fallback)
 
 TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     : TFMainDlg(parent)
-    , FSerialPortName(QStringLiteral("/dev/ttyS0"))
-    , FParallelPortName(QStringLiteral("/dev/lp0"))
 {
     Q_INIT_RESOURCE(resources);
     AppStyle::useListPopups(); // also when the settings check no look at all
@@ -87,6 +87,8 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
                  arguments.contains(QStringLiteral("--debug"));
     updateCaption();
 
+    FComPortDlg = TFComPortDlg::CreateSerialPortDlg(this);
+    FParallelPortDlg = TFParallelPortDlg::CreateParallelPortDlg(this);
     FProgressDlg = TFProgressDlg::CreateProgressDlg(this);
 
     cxComboBoxPrinterModel->setCurrentIndex(0);

@@ -34,6 +34,8 @@ class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QSvgWidget;
+class TFComPortDlg;
+class TFParallelPortDlg;
 class TSendThread;
 
 class TFMainForm : public TFMainDlg, public Workflow::UpdateQuestions
@@ -81,9 +83,9 @@ public:
     // The user's choice as the controls hold it.
     Workflow::UpdateChoice currentChoice() const;
 
-    // The serial and parallel device names shown in the port list until the port dialogs come.
-    QString serialPortName() const { return FSerialPortName; }
-    QString parallelPortName() const { return FParallelPortName; }
+    // The serial and parallel ports of the port dialogs, shown in the port list.
+    QString serialPortName() const;
+    QString parallelPortName() const;
 
 protected:
     void retranslateUi() override;
@@ -123,8 +125,8 @@ private:
     bool FRestored = false;
     QPointer<UpdateSession> FSession;
     QString FFileFilter;
-    QString FSerialPortName;
-    QString FParallelPortName;
+    QPointer<TFComPortDlg> FComPortDlg;
+    QPointer<TFParallelPortDlg> FParallelPortDlg;
     std::vector<Catalogue::PortEntry> FPortEntries;
     QPointer<TFProgressDlg> FProgressDlg;
 

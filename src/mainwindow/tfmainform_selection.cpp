@@ -2,6 +2,8 @@
 // the picture, the file filter, the label above the file field and the update wait time.
 
 #include "dialogs/messagebox.h"
+#include "dialogs/tfcomportdlg.h"
+#include "dialogs/tfparallelportdlg.h"
 #include "dialogs/tfprogressdlg.h"
 #include "filenameedit.h"
 #include "tfmainform.h"
@@ -88,13 +90,23 @@ void TFMainForm::FillUpdateKinds()
     setTabOrder(previous, cxCheckBoxDefaultPassword);
 }
 
+QString TFMainForm::serialPortName() const
+{
+    return FComPortDlg ? FComPortDlg->SerialPort().Port : QString();
+}
+
+QString TFMainForm::parallelPortName() const
+{
+    return FParallelPortDlg ? FParallelPortDlg->ParallelPort().Port : QString();
+}
+
 QString TFMainForm::portCaption(PortEntry entry) const
 {
     switch (entry) {
     case PortEntry::Serial:
-        return FSerialPortName;
+        return serialPortName();
     case PortEntry::Parallel:
-        return FParallelPortName;
+        return parallelPortName();
     case PortEntry::Usb:
         return tr("USB");
     case PortEntry::Ethernet:
@@ -105,7 +117,7 @@ QString TFMainForm::portCaption(PortEntry entry) const
 
 void TFMainForm::FillPorts()
 {
-    if (!FProgressDlg)
+    if (!FComPortDlg || !FParallelPortDlg || !FProgressDlg)
         return; // runs only once the window's dialogs exist
     const int model = modelIndex();
     if (!Catalogue::isValidModel(model))
@@ -307,10 +319,23 @@ void TFMainForm::JvFilenameEditAfterDialog(const QString &fileName)
 
 void TFMainForm::cxButtonPortClick()
 {
+    // The dialog of the selected entry starts from its caption; the caption then shows the
+    // dialog's port, however the dialog was closed.
     const int index = portIndex();
-    if (index < 0 || (FPortEntries[size_t(index)] != PortEntry::Serial &&
-                      FPortEntries[size_t(index)] != PortEntry::Parallel))
+    if (index < 0)
         return;
-    MessageBox::information(this, tr("The port settings dialogs are not available yet in this "
-                                     "version. The port used is the one shown."));
+    QRadioButton *entry = FPortRadios.at(index);
+    switch (FPortEntries[size_t(index)]) {
+    case PortEntry::Serial:
+        TFComPortDlg::ShowSerialPortDlg(this, entry->text());
+        entry->setText(serialPortName());
+        break;
+    case PortEntry::Parallel:
+        TFParallelPortDlg::ShowParallelPortDlg(this, entry->text());
+        entry->setText(parallelPortName());
+        break;
+    case PortEntry::Usb:
+    case PortEntry::Ethernet:
+        break;
+    }
 }

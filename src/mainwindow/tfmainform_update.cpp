@@ -4,6 +4,7 @@
 
 #include "dialogs/busycursor.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/tfcomportdlg.h"
 #include "dialogs/tfprogressdlg.h"
 #include "filenameedit.h"
 #include "tfmainform.h"
@@ -50,10 +51,12 @@ Workflow::UpdateChoice TFMainForm::currentChoice() const
     const int index = portIndex();
     if (index >= 0 && index < int(FPortEntries.size())) {
         choice.port = FPortEntries[size_t(index)];
-        if (*choice.port == Catalogue::PortEntry::Serial)
-            choice.device = FSerialPortName;
-        else if (*choice.port == Catalogue::PortEntry::Parallel)
-            choice.device = FParallelPortName;
+        if (*choice.port == Catalogue::PortEntry::Serial) {
+            choice.device = serialPortName();
+            choice.serial = FComPortDlg->SerialPort().line();
+        } else if (*choice.port == Catalogue::PortEntry::Parallel) {
+            choice.device = parallelPortName();
+        }
     }
     choice.address = JvIPAddress->text();
     choice.ipPort = cxMaskEditIPPort->text();

@@ -164,30 +164,45 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
     p.FtpPassive = settings.ftpPassive;
 
     const bool ftp = port == Catalogue::PortEntry::Ethernet && Catalogue::updatesOverFtp(model);
-    if (port != Catalogue::PortEntry::Ethernet || ftp) {
-        // Serial, parallel, USB and FTP updates come with their transports.
+    if (port == Catalogue::PortEntry::Usb || ftp) {
+        // USB and FTP updates come with their transports.
         const QString name = ftp ? QStringLiteral("FTP") : portName(port, choice.device);
         return refuse(Refusal::NotAvailable, notAvailableText(name),
                       ftp ? choice.address.trimmed() : name);
     }
-    const auto address = printerAddress(choice.address);
-    if (!address)
-        return refuse(Refusal::BadAddress,
-                      Texts::tr("\"%1\" is not a valid IP address. Please enter the printer's IP "
-                                "address, such as 192.168.10.110.")
-                          .arg(choice.address.trimmed()),
-                      choice.address.trimmed());
-    const auto ipPort = ipPortNumber(choice.ipPort);
-    if (!ipPort)
-        return refuse(Refusal::BadAddress,
-                      Texts::tr("The IP port must be a number from 1 to 65535."),
-                      QStringLiteral("%1:%2").arg(choice.address.trimmed(), choice.ipPort));
-    p.PortType = PortTypes::Ip;
-    p.IPAddress = *address;
-    p.IPPort = QString::number(*ipPort);
-    plan.target =
-        (address->contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2"))
-            .arg(p.IPAddress, p.IPPort);
+    if (port == Catalogue::PortEntry::Ethernet) {
+        const auto address = printerAddress(choice.address);
+        if (!address)
+            return refuse(Refusal::BadAddress,
+                          Texts::tr("\"%1\" is not a valid IP address. Please enter the printer's "
+                                    "IP address, such as 192.168.10.110.")
+                              .arg(choice.address.trimmed()),
+                          choice.address.trimmed());
+        const auto ipPort = ipPortNumber(choice.ipPort);
+        if (!ipPort)
+            return refuse(Refusal::BadAddress,
+                          Texts::tr("The IP port must be a number from 1 to 65535."),
+                          QStringLiteral("%1:%2").arg(choice.address.trimmed(), choice.ipPort));
+        p.PortType = PortTypes::Ip;
+        p.IPAddress = *address;
+        p.IPPort = QString::number(*ipPort);
+        plan.target = (address->contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2")
+                                                           : QStringLiteral("%1:%2"))
+                          .arg(p.IPAddress, p.IPPort);
+    } else {
+        // A serial or parallel device, by its name; the line settings count for a terminal.
+        const QString device = choice.device.trimmed();
+        if (device.isEmpty() || device == PortTypes::Ip || device == PortTypes::Ftp ||
+            device == PortTypes::Usb)
+            return refuse(Refusal::BadChoice, Texts::tr("Please choose the port of the printer."),
+                          device);
+        p.PortType = device;
+        p.BaudRate = choice.serial.baudRate;
+        p.ByteSize = choice.serial.byteSize;
+        p.Parity = choice.serial.parity;
+        p.StopBits = choice.serial.stopBits;
+        plan.target = device;
+    }
 
     p.Command = commandFor(model, choice.kind);
     p.FileName = choice.fileName;

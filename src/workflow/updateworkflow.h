@@ -20,10 +20,10 @@ namespace Workflow {
 // The text that switches a printer into update mode, sent ahead of the firmware file.
 inline const QByteArray UpdateModeCommand = QByteArrayLiteral("q17;6914\r\n");
 
-// The line settings of a serial port.
+// The line settings of a serial port; at first those the serial port dialog shows at first.
 struct SerialLine
 {
-    quint32 baudRate = 115200;
+    quint32 baudRate = 57600;
     quint8 byteSize = 8;
     quint8 parity = 0;   // 0 none, 1 odd, 2 even
     quint8 stopBits = 0; // 0 one, 1 one and a half, 2 two

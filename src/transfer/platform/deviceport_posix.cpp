@@ -1,0 +1,349 @@
+#include "deviceport_posix.h"
+
+#include "translation/tr.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int MsPerByte = 10; // the write allowance of a serial port
+constexpr int MsPerWrite = 1000;
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString refused(const QString &setting)
+{
+    return Texts::tr("the port refused %1").arg(setting);
+}
+
+QString parityText(quint8 parity)
+{
+    switch (parity) {
+    case 0:
+        return Texts::tr("no parity");
+    case 1:
+        return Texts::tr("odd parity");
+    case 2:
+        return Texts::tr("even parity");
+    case 3:
+        return Texts::tr("mark parity");
+    case 4:
+        return Texts::tr("space parity");
+    default:
+        return Texts::tr("parity %1").arg(parity);
+    }
+}
+
+QString stopBitsText(quint8 stopBits)
+{
+    return stopBits == 0   ? Texts::tr("1 stop bit")
+           : stopBits == 1 ? Texts::tr("1.5 stop bits")
+           : stopBits == 2 ? Texts::tr("2 stop bits")
+                           : Texts::tr("stop bits %1").arg(stopBits);
+}
+
+speed_t speedConstant(quint32 baud)
+{
+    switch (baud) {
+    case 50:
+        return B50;
+    case 75:
+        return B75;
+    case 110:
+        return B110;
+    case 134:
+        return B134;
+    case 150:
+        return B150;
+    case 200:
+        return B200;
+    case 300:
+        return B300;
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 1800:
+        return B1800;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    case 460800:
+        return B460800;
+    case 921600:
+        return B921600;
+    default:
+        return B0;
+    }
+}
+
+// A lock file of the UUCP kind (/run/lock/LCK..ttyS0) that a live process holds.
+bool lockedByLockFile(const QString &device)
+{
+    const QString name = QStringLiteral("LCK..") + QFileInfo(device).fileName();
+    for (const char *folder : {"/run/lock/", "/var/lock/"}) {
+        QFile lock(QLatin1String(folder) + name);
+        if (!lock.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray content = lock.read(64);
+        bool ok = false;
+        const qint64 pid = content.trimmed().toLongLong(&ok);
+        if (ok && pid > 0 && pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            return true;
+    }
+    return false;
+}
+
+class DevicePort : public PortWriter
+{
+public:
+    DevicePort(int fd, const SendProperties &properties, LineSettingsApplier *applier)
+        : FFd(fd)
+        , FTerminal(::isatty(fd) == 1)
+        , FProperties(properties)
+        , FApplier(applier)
+    {}
+
+    ~DevicePort() override { closeNow(); }
+
+    bool isOpen() const override { return FFd >= 0; }
+    QString errorString() const override { return FError; }
+
+    bool write(const QByteArray &bytes) override
+    {
+        if (FFd < 0)
+            return false;
+        if (FTerminal) {
+            // Before every write, as the settings may have changed; a refused setting writes
+            // nothing and leaves the port open.
+            const auto problem =
+                FApplier ? FApplier->apply(FFd, FProperties) : applyLineSettings(FFd, FProperties);
+            if (problem) {
+                FError = *problem;
+                return false;
+            }
+        }
+        // A serial port has its allowance for the whole write; another device fails only when
+        // it takes nothing for the stall time.
+        const qint64 allowance = qint64(bytes.size()) * MsPerByte + MsPerWrite;
+        const QDeadlineTimer deadline =
+            FTerminal ? QDeadlineTimer(allowance) : QDeadlineTimer(QDeadlineTimer::Forever);
+        QDeadlineTimer stall(FProperties.StallTimeOut);
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(FFd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0) {
+                done += n;
+                stall = QDeadlineTimer(FProperties.StallTimeOut);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return fail(systemError(errno));
+            if (deadline.hasExpired() || stall.hasExpired())
+                return fail(timedOut(done, bytes.size(), allowance));
+            qint64 wait = stall.remainingTime();
+            if (!deadline.isForever())
+                wait = qMin(wait, deadline.remainingTime());
+            pollfd fd{FFd, POLLOUT, 0};
+            ::poll(&fd, 1, int(std::clamp<qint64>(wait, 0, 1000)));
+        }
+        // A serial port has taken the bytes only once they have left its queue.
+        if (FTerminal) {
+            int queued = 0;
+            while (::ioctl(FFd, TIOCOUTQ, &queued) == 0 && queued > 0) {
+                if (deadline.hasExpired())
+                    return fail(timedOut(bytes.size() - queued, bytes.size(), allowance));
+                ::usleep(2000);
+            }
+        }
+        return true;
+    }
+
+private:
+    QString timedOut(qint64 taken, qint64 total, qint64 allowance) const
+    {
+        return FTerminal ? Texts::tr("the port took %1 of %2 bytes within %3 s")
+                               .arg(taken)
+                               .arg(total)
+                               .arg(double(allowance) / 1000.0)
+                         : Texts::tr("the port took %1 of %2 bytes, then nothing for %3 s")
+                               .arg(taken)
+                               .arg(total)
+                               .arg(FProperties.StallTimeOut / 1000.0);
+    }
+
+    // A failed write closes the port at once: nothing more can go out.
+    bool fail(const QString &error)
+    {
+        FError = error;
+        closeNow();
+        return false;
+    }
+
+    void closeNow()
+    {
+        if (FFd < 0)
+            return;
+        if (FTerminal)
+            ::ioctl(FFd, TIOCNXCL);
+        ::flock(FFd, LOCK_UN);
+        ::close(FFd);
+        FFd = -1;
+    }
+
+    int FFd;
+    bool FTerminal;
+    SendProperties FProperties;
+    LineSettingsApplier *FApplier;
+    QString FError;
+};
+
+} // namespace
+
+std::optional<QString> applyLineSettings(int fd, const SendProperties &p)
+{
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0)
+        return Texts::tr("the line settings cannot be read: %1").arg(systemError(errno));
+    const speed_t speed = speedConstant(p.BaudRate);
+    if (speed == B0)
+        return refused(Texts::tr("%1 baud").arg(p.BaudRate));
+    tcflag_t size = 0;
+    switch (p.ByteSize) {
+    case 5:
+        size = CS5;
+        break;
+    case 6:
+        size = CS6;
+        break;
+    case 7:
+        size = CS7;
+        break;
+    case 8:
+        size = CS8;
+        break;
+    default:
+        return refused(Texts::tr("%1 data bits").arg(p.ByteSize));
+    }
+    tcflag_t parity = 0;
+    switch (p.Parity) {
+    case 0:
+        break;
+    case 1:
+        parity = PARENB | PARODD;
+        break;
+    case 2:
+        parity = PARENB;
+        break;
+    case 3:
+        parity = PARENB | PARODD | CMSPAR;
+        break; // mark
+    case 4:
+        parity = PARENB | CMSPAR;
+        break; // space
+    default:
+        return refused(parityText(p.Parity));
+    }
+    tcflag_t stop = 0;
+    switch (p.StopBits) {
+    case 0:
+        break;
+    case 2:
+        stop = CSTOPB;
+        break;
+    default:
+        return refused(stopBitsText(p.StopBits));
+    }
+    t.c_oflag &= ~tcflag_t(OPOST); // the bytes as they are
+    t.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+    t.c_cflag |= size | parity | stop;
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
+    if (::tcsetattr(fd, TCSANOW, &t) != 0)
+        return refused(
+            Texts::tr("%1 baud, %2 data bits, %3, %4 (%5)")
+                .arg(p.BaudRate)
+                .arg(p.ByteSize)
+                .arg(parityText(p.Parity), stopBitsText(p.StopBits), systemError(errno)));
+    // What the device keeps is what counts: a driver may drop a setting it cannot do.
+    termios now{};
+    if (::tcgetattr(fd, &now) != 0)
+        return Texts::tr("the line settings cannot be read: %1").arg(systemError(errno));
+    if (::cfgetospeed(&now) != speed)
+        return refused(Texts::tr("%1 baud").arg(p.BaudRate));
+    if ((now.c_cflag & CSIZE) != size)
+        return refused(Texts::tr("%1 data bits").arg(p.ByteSize));
+    if ((now.c_cflag & (PARENB | PARODD | CMSPAR)) != parity)
+        return refused(parityText(p.Parity));
+    if ((now.c_cflag & CSTOPB) != stop)
+        return refused(stopBitsText(p.StopBits));
+    if (now.c_oflag & OPOST)
+        return refused(Texts::tr("raw output"));
+    return std::nullopt;
+}
+
+std::unique_ptr<PortWriter> openDevicePort(const SendProperties &properties, QString *error,
+                                           LineSettingsApplier *applier)
+{
+    const auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return std::unique_ptr<PortWriter>();
+    };
+    const QByteArray path = QFile::encodeName(properties.PortType);
+    if (properties.PortType.isEmpty())
+        return refuse(Texts::tr("no port was chosen"));
+    struct stat info
+    {};
+    if (::stat(path.constData(), &info) != 0)
+        return refuse(systemError(errno));
+    // A device or a FIFO: a file of the same name would be overwritten.
+    if (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode))
+        return refuse(Texts::tr("not a device"));
+    if (lockedByLockFile(properties.PortType))
+        return refuse(Texts::tr("in use by another program"));
+    // Not blocking: a FIFO without a reader is an error, not a wait; a terminal does not wait
+    // for its carrier.
+    const int fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(errno == EBUSY   ? Texts::tr("in use by another program")
+                      : errno == ENXIO ? Texts::tr("nothing reads from it")
+                                       : systemError(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return refuse(Texts::tr("in use by another program"));
+    }
+    if (::isatty(fd) == 1)
+        ::ioctl(fd, TIOCEXCL); // no other program opens it while it is ours
+    return std::make_unique<DevicePort>(fd, properties, applier);
+}

@@ -1,0 +1,291 @@
+// Serial and parallel devices: the send thread against a real pseudo-terminal (a serial port to
+// the program) and a FIFO (a device written as it is).
+
+#include "fixtures/ptypair.h"
+#include "sendrecorder.h"
+#include "testfiles.h"
+#include "transfer/platform/deviceport_posix.h"
+#include "transfer/sendthread.h"
+
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray UpdateCommand("q17;6914\r\n");
+
+QByteArray patternBytes(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 13 + i / 253) & 0xff); // every byte value, \n and \r among them
+    return bytes;
+}
+
+// Records the line settings applied before each write; a pseudo-terminal cannot keep a parity,
+// so they reach it with none.
+class RecordingApplier : public LineSettingsApplier
+{
+public:
+    std::optional<QString> apply(int fd, const SendProperties &properties) override
+    {
+        {
+            QMutexLocker lock(&FMutex);
+            FApplied << properties;
+        }
+        SendProperties withoutParity = properties;
+        withoutParity.Parity = 0;
+        return applyLineSettings(fd, withoutParity);
+    }
+    QList<SendProperties> applied() const
+    {
+        QMutexLocker lock(&FMutex);
+        return FApplied;
+    }
+
+private:
+    mutable QMutex FMutex;
+    QList<SendProperties> FApplied;
+};
+
+} // namespace
+
+class TestSendThreadDevice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void serialSettingsBeforeEveryWrite();
+    void cancelLetsTheWriteFinish();
+    void deviceHeldByAnotherProgram();
+    void missingDevice();
+    void twoRequestsReopenTheDevice();
+    void refusedSettingsWriteNothing_data();
+    void refusedSettingsWriteNothing();
+    void parallelDeviceWrittenAsItIs();
+    void fifoWithoutReader();
+    void fileIsNotADevice();
+
+private:
+    void send(const QString &device, const QByteArray &command, const QString &file,
+              quint32 baud = 9600, quint8 parity = 2);
+    QString writeFile(const QByteArray &bytes);
+
+    QTemporaryDir *FDir = nullptr;
+    PtyPair *FPty = nullptr;
+    RecordingApplier *FApplier = nullptr;
+    std::atomic_int FOpens{0};
+    bool FRealSettings = false;
+    TSendThread *FThread = nullptr;
+    SendRecorder *FRecorder = nullptr;
+};
+
+void TestSendThreadDevice::init()
+{
+    FDir = new QTemporaryDir;
+    FPty = new PtyPair;
+    FApplier = new RecordingApplier;
+    FOpens = 0;
+    FRealSettings = false;
+    FThread = new TSendThread;
+    FThread->setPortWriterFactory([this](const SendProperties &p, QString *error) {
+        ++FOpens;
+        return openDevicePort(p, error, FRealSettings ? nullptr : FApplier);
+    });
+    FRecorder = new SendRecorder(*FThread);
+    FThread->start();
+}
+
+void TestSendThreadDevice::cleanup()
+{
+    delete FThread;
+    delete FRecorder;
+    delete FApplier;
+    delete FPty;
+    delete FDir;
+}
+
+QString TestSendThreadDevice::writeFile(const QByteArray &bytes)
+{
+    return writeTestFile(FDir->filePath("fw.kx"), bytes);
+}
+
+void TestSendThreadDevice::send(const QString &device, const QByteArray &command,
+                                const QString &file, quint32 baud, quint8 parity)
+{
+    SendProperties p;
+    p.PortType = device;
+    p.Command = command;
+    p.FileName = file;
+    p.BaudRate = baud;
+    p.ByteSize = 8;
+    p.Parity = parity;
+    p.StopBits = 0;
+    FThread->setProperties(p);
+    FThread->Send();
+}
+
+void TestSendThreadDevice::serialSettingsBeforeEveryWrite()
+{
+    // 9600 baud, 8 data bits, even parity, one stop bit: applied before the command and again
+    // before the file; the other end receives the command and the file, byte for byte.
+    const QByteArray content = patternBytes(20000);
+    send(FPty->path(), UpdateCommand, writeFile(content));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    QCOMPARE(FRecorder->results, QList<qint64>{0});
+    QVERIFY(FPty->waitForBytes(UpdateCommand.size() + content.size(), 5000));
+    QCOMPARE(FPty->received(), UpdateCommand + content);
+    const auto applied = FApplier->applied();
+    QCOMPARE(applied.size(), 2);
+    for (const SendProperties &p : applied) {
+        QCOMPARE(p.BaudRate, quint32(9600));
+        QCOMPARE(p.ByteSize, quint8(8));
+        QCOMPARE(p.Parity, quint8(2));
+        QCOMPARE(p.StopBits, quint8(0));
+    }
+    QCOMPARE(FRecorder->progress, (QList<QPair<qint64, qint64>>{{content.size(), content.size()}}));
+}
+
+void TestSendThreadDevice::cancelLetsTheWriteFinish()
+{
+    // A slow printer: the write takes a while and the user cancels meanwhile. The write is not
+    // interrupted; then ESC t and code 2.
+    FPty->setSlowReading(4096);
+    const QByteArray content = patternBytes(300 * 1024);
+    send(FPty->path(), QByteArray(), writeFile(content));
+    QVERIFY(FPty->waitForBytes(8192, 10000));
+    FThread->Cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 20000);
+    QCOMPARE(FRecorder->results, QList<qint64>{2});
+    QVERIFY(FPty->waitForBytes(content.size() + 2, 10000));
+    QCOMPARE(FPty->received(), content + QByteArray("\x1b\x74"));
+}
+
+void TestSendThreadDevice::deviceHeldByAnotherProgram()
+{
+    // Another program holds the port: the request ends with 1, nothing goes out, and the next
+    // request, once the port is free, goes through.
+    const int other = ::open(QFile::encodeName(FPty->path()).constData(), O_WRONLY | O_NOCTTY);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    send(FPty->path(), UpdateCommand, writeFile("data"));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    const SendReport report = FRecorder->reports.at(0);
+    QVERIFY(report.unreachable);
+    QVERIFY2(report.cause.contains(QStringLiteral("in use by another program")),
+             qPrintable(report.cause));
+    ::close(other);
+
+    FThread->Send();
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 2, 10000);
+    QCOMPARE(FRecorder->results, (QList<qint64>{1, 0}));
+    QVERIFY(FPty->waitForBytes(UpdateCommand.size() + 4, 5000));
+    QCOMPARE(FPty->received(), UpdateCommand + QByteArray("data"));
+}
+
+void TestSendThreadDevice::missingDevice()
+{
+    send(FDir->filePath("ttyGONE"), UpdateCommand, writeFile("data"));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    QVERIFY(FRecorder->reports.at(0).unreachable);
+    QVERIFY(!QFileInfo::exists(FDir->filePath("ttyGONE"))); // never created
+}
+
+void TestSendThreadDevice::twoRequestsReopenTheDevice()
+{
+    send(FPty->path(), QByteArray(), writeFile("one"));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    const int afterFirst = FOpens;
+    FThread->Send();
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 2, 10000);
+    QCOMPARE(FRecorder->results, (QList<qint64>{0, 0}));
+    QCOMPARE(FOpens, 2 * afterFirst);
+    QVERIFY(FPty->waitForBytes(6, 5000));
+    QCOMPARE(FPty->received(), QByteArray("oneone"));
+}
+
+void TestSendThreadDevice::refusedSettingsWriteNothing_data()
+{
+    QTest::addColumn<quint32>("baud");
+    QTest::addColumn<quint8>("parity");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("baud rate 0") << quint32(0) << quint8(0) << "the port refused 0 baud";
+    QTest::newRow("a speed the system has not")
+        << quint32(12345) << quint8(0) << "the port refused 12345 baud";
+    // A pseudo-terminal cannot keep a parity: the setting read back tells.
+    QTest::newRow("even parity on a terminal without it")
+        << quint32(9600) << quint8(2) << "the port refused";
+}
+
+void TestSendThreadDevice::refusedSettingsWriteNothing()
+{
+    QFETCH(quint32, baud);
+    QFETCH(quint8, parity);
+    QFETCH(QString, cause);
+    FRealSettings = true;
+    send(FPty->path(), UpdateCommand, writeFile("data"), baud, parity);
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    const SendReport report = FRecorder->reports.at(0);
+    QVERIFY2(report.cause.contains(cause), qPrintable(report.cause));
+    QVERIFY(!report.reachedPrinter);
+    QTest::qWait(100);
+    QVERIFY(FPty->received().isEmpty());
+}
+
+void TestSendThreadDevice::parallelDeviceWrittenAsItIs()
+{
+    // Not a terminal: no line settings, the bytes as they are.
+    const QString fifo = FDir->filePath("lp0");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray arrived;
+    std::thread reader([&] {
+        QFile in(fifo);
+        if (in.open(QIODevice::ReadOnly))
+            arrived = in.readAll();
+    });
+    QThread::msleep(100); // the reader is there when the device is opened
+    const QByteArray content = patternBytes(200 * 1024);
+    send(fifo, UpdateCommand, writeFile(content));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    reader.join();
+    QCOMPARE(FRecorder->results, QList<qint64>{0});
+    QVERIFY(FApplier->applied().isEmpty());
+    QCOMPARE(arrived, UpdateCommand + content);
+}
+
+void TestSendThreadDevice::fifoWithoutReader()
+{
+    const QString fifo = FDir->filePath("lp1");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    send(fifo, QByteArray(), writeFile("data"));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 5000); // no wait for a reader
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    QVERIFY(FRecorder->reports.at(0).cause.contains(QStringLiteral("nothing reads from it")));
+}
+
+void TestSendThreadDevice::fileIsNotADevice()
+{
+    // A file named as the port is left alone, not overwritten.
+    const QString notADevice = writeTestFile(FDir->filePath("notes.txt"), "keep me");
+    send(notADevice, QByteArray(), writeFile("data"));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 5000);
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    QFile file(notADevice);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+QTEST_GUILESS_MAIN(TestSendThreadDevice)
+#include "tst_sendthread_device.moc"
