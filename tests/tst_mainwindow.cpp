@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -104,6 +105,19 @@ bool countingInstallTime(const TFMainForm &form)
     return form.session() && form.session()->stage() == UpdateSession::Stage::Waiting;
 }
 
+// Ports that do not exist, so that no test ever writes to a port of this machine.
+void useTestPorts()
+{
+    SystemPorts::setLister(
+        [](SystemPorts::Kind kind, QStringList &list) {
+            list = kind == SystemPorts::Kind::Serial
+                       ? QStringList{"/dev/ttyQV0", "/dev/ttyQV3", "/dev/ttyQV10"}
+                       : QStringList{"/dev/lpQV0"};
+            return true;
+        },
+        QStringLiteral("/dev/ttyQV0"), QStringLiteral("/dev/lpQV0"));
+}
+
 const QString UpdateDone = QStringLiteral(
     "Update done.\r\nIf your printer is not ready, please press any key on printer to reboot it.");
 
@@ -168,15 +182,7 @@ private:
 
 void TestMainWindow::initTestCase()
 {
-    // Ports that do not exist, so that no test ever writes to a port of this machine.
-    SystemPorts::setLister(
-        [](SystemPorts::Kind kind, QStringList &list) {
-            list = kind == SystemPorts::Kind::Serial
-                       ? QStringList{"/dev/ttyQV0", "/dev/ttyQV3", "/dev/ttyQV10"}
-                       : QStringList{"/dev/lpQV0"};
-            return true;
-        },
-        QStringLiteral("/dev/ttyQV0"), QStringLiteral("/dev/lpQV0"));
+    useTestPorts();
     QVERIFY(qEnvironmentVariable("XDG_CONFIG_HOME").contains(QStringLiteral("home")));
     FileNameEdit::setDialogRunner(
         [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
@@ -1083,14 +1089,30 @@ void TestMainWindow::progressReachesTheWindowAtItsPace()
 
 namespace {
 
-// Runs code on a modal dialog once it is up (the opening call returns when it closes).
-void whenShown(QWidget *dialog, std::function<void()> action)
+// Runs code on a modal dialog once it is up (the opening call returns when it closes). A
+// dialog the code leaves open is closed without storing, so that a failed check cannot hang.
+void whenShown(QDialog *dialog, std::function<void()> action)
 {
     QTimer::singleShot(0, dialog, [dialog, action] {
-        QTRY_VERIFY(dialog->isVisible());
+        QDeadlineTimer deadline(5000);
+        while (!dialog->isVisible() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         action();
+        if (dialog->isVisible())
+            dialog->done(QDialog::Rejected);
     });
 }
+
+// The test's own ports for a while; the usual ones come back at the end of the scope.
+struct PortsForNow
+{
+    explicit PortsForNow(SystemPorts::Lister lister)
+    {
+        SystemPorts::setLister(std::move(lister), QStringLiteral("/dev/ttyQV0"),
+                               QStringLiteral("/dev/lpQV0"));
+    }
+    ~PortsForNow() { useTestPorts(); }
+};
 
 } // namespace
 
@@ -1144,6 +1166,14 @@ void TestMainWindow::serialDialog()
     QCOMPARE(dlg->SerialPort().Port, QStringLiteral("/dev/ttyQV10"));
     QCOMPARE(dlg->SerialPort().StopBits, quint8(2));
 
+    // Escape stores as well.
+    whenShown(dlg, [dlg] {
+        child<QComboBox>(dlg, "cxComboBoxSpeed")->setCurrentText(QStringLiteral("115200"));
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    TFComPortDlg::ShowSerialPortDlg(form.get(), QStringLiteral("/dev/ttyQV10"));
+    QCOMPARE(dlg->SerialPort().BaudRate, quint32(115200));
+
     // Data bits that are not a number: the dialog says so and stays open; the port and speed
     // are stored already.
     bool stillOpen = false;
@@ -1178,13 +1208,11 @@ void TestMainWindow::parallelDialogAndEmptyList()
     // A system without parallel ports: an empty list that cannot be used, an empty port stored,
     // and an Update that says to choose a port instead of sending.
     form.reset();
-    SystemPorts::setLister(
-        [](SystemPorts::Kind kind, QStringList &list) {
-            if (kind == SystemPorts::Kind::Serial)
-                list << "/dev/ttyQV0";
-            return true;
-        },
-        QStringLiteral("/dev/ttyQV0"), QStringLiteral("/dev/lpQV0"));
+    const PortsForNow noParallelPorts([](SystemPorts::Kind kind, QStringList &list) {
+        if (kind == SystemPorts::Kind::Serial)
+            list << "/dev/ttyQV0";
+        return true;
+    });
     form = newForm();
     auto *empty = TFParallelPortDlg::instance();
     QVERIFY(!child<QComboBox>(empty, "cxComboBoxPort")->isEnabled());
@@ -1198,20 +1226,17 @@ void TestMainWindow::parallelDialogAndEmptyList()
     const auto records = MessageBox::takeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.at(0).text, QStringLiteral("Please choose the port of the printer."));
-    initTestCase(); // the usual ports again
 }
 
 void TestMainWindow::serialUpdateThroughATerminal()
 {
     // A serial update from the Update button to "Update done", through a pseudo-terminal.
     PtyPair pty;
-    SystemPorts::setLister(
-        [&pty](SystemPorts::Kind kind, QStringList &list) {
-            if (kind == SystemPorts::Kind::Serial)
-                list << pty.path();
-            return true;
-        },
-        QStringLiteral("/dev/ttyQV0"), QStringLiteral("/dev/lpQV0"));
+    const PortsForNow terminal([&pty](SystemPorts::Kind kind, QStringList &list) {
+        if (kind == SystemPorts::Kind::Serial)
+            list << pty.path();
+        return true;
+    });
     const QByteArray firmware = QByteArray(30000, 'S') + QByteArray("\r\n\n");
     const QString file = writeTestFile(FDir.filePath("serial.kx"), firmware);
     auto form = newForm();
@@ -1231,7 +1256,6 @@ void TestMainWindow::serialUpdateThroughATerminal()
     QCOMPARE(records.at(1).text, UpdateDone);
     QVERIFY(pty.waitForBytes(firmware.size(), 5000));
     QCOMPARE(pty.received(), firmware);
-    initTestCase();
 }
 
 QTEST_MAIN(TestMainWindow)

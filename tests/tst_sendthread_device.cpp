@@ -11,9 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QElapsedTimer>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,6 +78,11 @@ private slots:
     void parallelDeviceWrittenAsItIs();
     void fifoWithoutReader();
     void fileIsNotADevice();
+    void exclusiveModeOfAnotherProgram();
+    void lockFileOfAnotherProgram();
+    void writeAllowanceRunsOut();
+    void readerOfAFifoGoesAway();
+    void rawLineWithoutEcho();
 
 private:
     void send(const QString &device, const QByteArray &command, const QString &file,
@@ -235,6 +244,15 @@ void TestSendThreadDevice::refusedSettingsWriteNothing()
     QFETCH(QString, cause);
     FRealSettings = true;
     send(FPty->path(), UpdateCommand, writeFile("data"), baud, parity);
+    if (QByteArray(QTest::currentDataTag()).startsWith("1.5")) {
+        SendProperties p = FThread->properties();
+        p.StopBits = 1;
+        FThread->setProperties(p);
+        FThread->Send();
+        QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 2, 10000);
+        FRecorder->results.removeFirst();
+        FRecorder->reports.removeFirst();
+    }
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
     QCOMPARE(FRecorder->results, QList<qint64>{1});
     const SendReport report = FRecorder->reports.at(0);
@@ -285,6 +303,103 @@ void TestSendThreadDevice::fileIsNotADevice()
     QFile file(notADevice);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+void TestSendThreadDevice::exclusiveModeOfAnotherProgram()
+{
+    // Another program has the terminal in exclusive mode (root's open gets through it, so the
+    // mode itself is looked at): in use, and the mode stays the other program's.
+    const int other = ::open(QFile::encodeName(FPty->path()).constData(), O_WRONLY | O_NOCTTY);
+    QVERIFY(other >= 0);
+    QCOMPARE(::ioctl(other, TIOCEXCL), 0);
+    send(FPty->path(), QByteArray(), writeFile("data"));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    QVERIFY(FRecorder->reports.at(0).cause.contains(QStringLiteral("in use by another program")));
+    int exclusive = 0;
+    QCOMPARE(::ioctl(other, TIOCGEXCL, &exclusive), 0);
+    QVERIFY(exclusive);
+    ::ioctl(other, TIOCNXCL);
+    ::close(other);
+}
+
+void TestSendThreadDevice::lockFileOfAnotherProgram()
+{
+    // A lock file of the kind serial programs write, held by a live process: in use.
+    const QString lock = QStringLiteral("/run/lock/LCK..") + QFileInfo(FPty->path()).fileName();
+    QFile file(lock);
+    if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+        QSKIP("the lock folder /run/lock cannot be written here");
+    file.write(QByteArray::number(qint64(::getppid())).rightJustified(10) + "\nterm\nhost\n");
+    file.close();
+    send(FPty->path(), QByteArray(), writeFile("data"));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    QFile::remove(lock);
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    QVERIFY(FRecorder->reports.at(0).cause.contains(QStringLiteral("in use by another program")));
+}
+
+void TestSendThreadDevice::writeAllowanceRunsOut()
+{
+    // A printer that takes nothing: 100 bytes have 10 ms a byte and a second more, then the
+    // request fails, and the close does not wait for what is queued.
+    FPty->setReading(false);
+    QVERIFY(FPty->fill() > 0);
+    QElapsedTimer timer;
+    timer.start();
+    send(FPty->path(), QByteArray(), writeFile(patternBytes(100)), 9600, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    QVERIFY2(
+        timer.elapsed() >= 1900 && timer.elapsed() < 4000,
+        qPrintable(
+            QStringLiteral("%1 ms: %2").arg(timer.elapsed()).arg(FRecorder->reports.at(0).cause)));
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    QVERIFY2(FRecorder->reports.at(0).cause.contains(QStringLiteral("of 100 bytes within 2 s")),
+             qPrintable(FRecorder->reports.at(0).cause));
+}
+
+void TestSendThreadDevice::readerOfAFifoGoesAway()
+{
+    // The reading side closes in the middle: the write fails with 1, and the program lives on.
+    const QString fifo = FDir->filePath("lp2");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::thread reader([&] {
+        QFile in(fifo);
+        if (in.open(QIODevice::ReadOnly))
+            in.read(1000); // then gone
+    });
+    QThread::msleep(100);
+    send(fifo, QByteArray(), writeFile(patternBytes(4 * 1024 * 1024)));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
+    reader.join();
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    QVERIFY2(FRecorder->reports.at(0).cause.contains(QStringLiteral("went away")),
+             qPrintable(FRecorder->reports.at(0).cause));
+}
+
+void TestSendThreadDevice::rawLineWithoutEcho()
+{
+    // What the printer sends is not echoed back into the file, and the bytes are not changed on
+    // their way out; flow control stays as it was.
+    const int fd = ::open(QFile::encodeName(FPty->path()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    termios before{};
+    ::tcgetattr(fd, &before);
+    before.c_lflag |= ECHO | ICANON;
+    before.c_oflag |= OPOST | ONLCR;
+    before.c_iflag |= IXON;
+    ::tcsetattr(fd, TCSANOW, &before);
+    SendProperties p;
+    p.BaudRate = 19200;
+    p.ByteSize = 8;
+    QVERIFY(!applyLineSettings(fd, p));
+    termios after{};
+    ::tcgetattr(fd, &after);
+    ::close(fd);
+    QVERIFY(!(after.c_lflag & (ECHO | ICANON)));
+    QVERIFY(!(after.c_oflag & OPOST));
+    QVERIFY(after.c_iflag & IXON);
+    QCOMPARE(::cfgetospeed(&after), speed_t(B19200));
 }
 
 QTEST_GUILESS_MAIN(TestSendThreadDevice)

@@ -1,6 +1,5 @@
 #include "tfportdlg.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -76,14 +75,6 @@ void TFPortDlg::reject()
     // Escape and the close box store like OK: there is no way to close without storing.
     if (store())
         TFMainDlg::reject();
-}
-
-void TFPortDlg::closeEvent(QCloseEvent *event)
-{
-    if (!isVisible() || store())
-        TFMainDlg::closeEvent(event);
-    else
-        event->ignore();
 }
 
 void TFPortDlg::retranslateUi()

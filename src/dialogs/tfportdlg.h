@@ -31,9 +31,9 @@ protected:
     // Stores the shown values in the record; false keeps the dialog open.
     virtual bool store() = 0;
 
+    // OK, Escape and the close box (through reject) store; a failed store keeps it open.
     void accept() override;
     void reject() override;
-    void closeEvent(QCloseEvent *event) override;
     void retranslateUi() override;
 
     QGroupBox *cxGroupBox = nullptr;
@@ -41,7 +41,4 @@ protected:
     QLabel *cxLabelPort = nullptr;
     QComboBox *cxComboBoxPort = nullptr;
     QPushButton *cxButtonOk = nullptr;
-
-private:
-    bool FStoring = false;
 };

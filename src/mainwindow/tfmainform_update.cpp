@@ -53,7 +53,8 @@ Workflow::UpdateChoice TFMainForm::currentChoice() const
         choice.port = FPortEntries[size_t(index)];
         if (*choice.port == Catalogue::PortEntry::Serial) {
             choice.device = serialPortName();
-            choice.serial = FComPortDlg->SerialPort().line();
+            if (FComPortDlg)
+                choice.serial = FComPortDlg->SerialPort().line();
         } else if (*choice.port == Catalogue::PortEntry::Parallel) {
             choice.device = parallelPortName();
         }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -107,29 +108,59 @@ speed_t speedConstant(quint32 baud)
     }
 }
 
-// A lock file of the UUCP kind (/run/lock/LCK..ttyS0) that a live process holds.
+// A lock file of the UUCP kind (/run/lock/LCK..ttyS0) that a live process holds. Its first
+// number is the process: "  1234" alone, or followed by more lines or words.
 bool lockedByLockFile(const QString &device)
 {
-    const QString name = QStringLiteral("LCK..") + QFileInfo(device).fileName();
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    const QString name =
+        QStringLiteral("LCK..") + QFileInfo(canonical.isEmpty() ? device : canonical).fileName();
     for (const char *folder : {"/run/lock/", "/var/lock/"}) {
         QFile lock(QLatin1String(folder) + name);
         if (!lock.open(QIODevice::ReadOnly))
             continue;
-        const QByteArray content = lock.read(64);
+        const QByteArray first = lock.read(128).simplified().split(' ').value(0);
         bool ok = false;
-        const qint64 pid = content.trimmed().toLongLong(&ok);
+        const qint64 pid = first.toLongLong(&ok);
         if (ok && pid > 0 && pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
             return true;
     }
     return false;
 }
 
+// SIGPIPE stays away from this thread while it writes: a FIFO whose reader has gone makes the
+// write fail (EPIPE) instead of ending the program.
+class NoPipeSignal
+{
+public:
+    NoPipeSignal()
+    {
+        sigemptyset(&FPipe);
+        sigaddset(&FPipe, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &FPipe, &FBefore);
+    }
+    ~NoPipeSignal()
+    {
+        // A SIGPIPE raised meanwhile is taken before the old mask comes back.
+        const timespec now{0, 0};
+        while (::sigtimedwait(&FPipe, nullptr, &now) == SIGPIPE) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &FBefore, nullptr);
+    }
+
+private:
+    sigset_t FPipe;
+    sigset_t FBefore;
+};
+
 class DevicePort : public PortWriter
 {
 public:
-    DevicePort(int fd, const SendProperties &properties, LineSettingsApplier *applier)
+    DevicePort(int fd, bool exclusiveSet, const SendProperties &properties,
+               LineSettingsApplier *applier)
         : FFd(fd)
         , FTerminal(::isatty(fd) == 1)
+        , FExclusiveSet(exclusiveSet)
         , FProperties(properties)
         , FApplier(applier)
     {}
@@ -153,29 +184,33 @@ public:
                 return false;
             }
         }
+        const NoPipeSignal noPipeSignal;
         // A serial port has its allowance for the whole write; another device fails only when
         // it takes nothing for the stall time.
         const qint64 allowance = qint64(bytes.size()) * MsPerByte + MsPerWrite;
         const QDeadlineTimer deadline =
             FTerminal ? QDeadlineTimer(allowance) : QDeadlineTimer(QDeadlineTimer::Forever);
-        QDeadlineTimer stall(FProperties.StallTimeOut);
+        QDeadlineTimer stall = FTerminal ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                         : QDeadlineTimer(FProperties.StallTimeOut);
         qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(FFd, bytes.constData() + done, size_t(bytes.size() - done));
             if (n > 0) {
                 done += n;
-                stall = QDeadlineTimer(FProperties.StallTimeOut);
+                if (!FTerminal)
+                    stall = QDeadlineTimer(FProperties.StallTimeOut);
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR)
-                return fail(systemError(errno));
+                return fail(errno == EPIPE ? Texts::tr("the reading side went away")
+                                           : systemError(errno));
             if (deadline.hasExpired() || stall.hasExpired())
                 return fail(timedOut(done, bytes.size(), allowance));
-            qint64 wait = stall.remainingTime();
-            if (!deadline.isForever())
-                wait = qMin(wait, deadline.remainingTime());
+            const QDeadlineTimer &sooner = FTerminal ? deadline : stall;
             pollfd fd{FFd, POLLOUT, 0};
-            ::poll(&fd, 1, int(std::clamp<qint64>(wait, 0, 1000)));
+            // Some devices (a parallel port) report room they do not have: a short pause, then.
+            if (::poll(&fd, 1, int(std::clamp<qint64>(sooner.remainingTime(), 0, 1000))) > 0)
+                ::usleep(2000);
         }
         // A serial port has taken the bytes only once they have left its queue.
         if (FTerminal) {
@@ -202,10 +237,13 @@ private:
                                .arg(FProperties.StallTimeOut / 1000.0);
     }
 
-    // A failed write closes the port at once: nothing more can go out.
+    // A failed write closes the port at once: what is still queued is dropped, so that the
+    // close does not wait for it.
     bool fail(const QString &error)
     {
         FError = error;
+        if (FTerminal)
+            ::tcflush(FFd, TCOFLUSH);
         closeNow();
         return false;
     }
@@ -214,7 +252,7 @@ private:
     {
         if (FFd < 0)
             return;
-        if (FTerminal)
+        if (FExclusiveSet)
             ::ioctl(FFd, TIOCNXCL);
         ::flock(FFd, LOCK_UN);
         ::close(FFd);
@@ -223,6 +261,7 @@ private:
 
     int FFd;
     bool FTerminal;
+    bool FExclusiveSet; // exclusive mode is ours to clear
     SendProperties FProperties;
     LineSettingsApplier *FApplier;
     QString FError;
@@ -274,17 +313,17 @@ std::optional<QString> applyLineSettings(int fd, const SendProperties &p)
     default:
         return refused(parityText(p.Parity));
     }
+    // Two stop bits; with five data bits the same setting gives one and a half.
     tcflag_t stop = 0;
-    switch (p.StopBits) {
-    case 0:
-        break;
-    case 2:
+    if (p.StopBits == 2 || (p.StopBits == 1 && p.ByteSize == 5))
         stop = CSTOPB;
-        break;
-    default:
-        return refused(stopBitsText(p.StopBits));
-    }
-    t.c_oflag &= ~tcflag_t(OPOST); // the bytes as they are
+    else if (p.StopBits != 0)
+        return refused(
+            Texts::tr("%1 with %2 data bits").arg(stopBitsText(p.StopBits)).arg(p.ByteSize));
+    // The bytes as they are, and nothing the printer sends echoed back into them; flow control
+    // stays as the driver has it.
+    t.c_oflag &= ~tcflag_t(OPOST);
+    t.c_lflag &= ~tcflag_t(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
     t.c_cflag |= size | parity | stop;
     ::cfsetispeed(&t, speed);
@@ -307,7 +346,7 @@ std::optional<QString> applyLineSettings(int fd, const SendProperties &p)
         return refused(parityText(p.Parity));
     if ((now.c_cflag & CSTOPB) != stop)
         return refused(stopBitsText(p.StopBits));
-    if (now.c_oflag & OPOST)
+    if ((now.c_oflag & OPOST) || (now.c_lflag & ECHO))
         return refused(Texts::tr("raw output"));
     return std::nullopt;
 }
@@ -323,27 +362,34 @@ std::unique_ptr<PortWriter> openDevicePort(const SendProperties &properties, QSt
     const QByteArray path = QFile::encodeName(properties.PortType);
     if (properties.PortType.isEmpty())
         return refuse(Texts::tr("no port was chosen"));
-    struct stat info
-    {};
-    if (::stat(path.constData(), &info) != 0)
-        return refuse(systemError(errno));
-    // A device or a FIFO: a file of the same name would be overwritten.
-    if (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode))
-        return refuse(Texts::tr("not a device"));
     if (lockedByLockFile(properties.PortType))
         return refuse(Texts::tr("in use by another program"));
     // Not blocking: a FIFO without a reader is an error, not a wait; a terminal does not wait
-    // for its carrier.
+    // for its carrier. Never created, never truncated.
     const int fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return refuse(errno == EBUSY   ? Texts::tr("in use by another program")
                       : errno == ENXIO ? Texts::tr("nothing reads from it")
                                        : systemError(errno));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const auto refuseOpen = [&](const QString &why) {
         ::close(fd);
-        return refuse(Texts::tr("in use by another program"));
+        return refuse(why);
+    };
+    // A device or a FIFO, as opened: a file of the same name would be overwritten.
+    struct stat info
+    {};
+    if (::fstat(fd, &info) != 0 || (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode)))
+        return refuseOpen(Texts::tr("not a device"));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return refuseOpen(Texts::tr("in use by another program"));
+    bool exclusiveSet = false;
+    if (::isatty(fd) == 1) {
+        // Exclusive mode that another program set (root's open gets through it) means in use;
+        // otherwise it is set, so that no other program opens the port while it is ours.
+        int exclusive = 0;
+        if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive)
+            return refuseOpen(Texts::tr("in use by another program"));
+        exclusiveSet = ::ioctl(fd, TIOCEXCL) == 0;
     }
-    if (::isatty(fd) == 1)
-        ::ioctl(fd, TIOCEXCL); // no other program opens it while it is ours
-    return std::make_unique<DevicePort>(fd, properties, applier);
+    return std::make_unique<DevicePort>(fd, exclusiveSet, properties, applier);
 }

@@ -3,7 +3,6 @@
 
 #include "transfer/systemports.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QSerialPortInfo>
 
@@ -16,12 +15,11 @@ bool listPlatformPorts(Kind kind, QStringList &list)
             list << port.systemLocation();
         return true;
     }
-    QCollator numeric;
-    numeric.setNumericMode(true);
+    // As the system enumerates them: not sorted.
     for (const QString &folder : {QStringLiteral("/dev"), QStringLiteral("/dev/usb")}) {
-        QStringList names = QDir(folder).entryList({QStringLiteral("lp*")}, QDir::System);
-        std::sort(names.begin(), names.end(), numeric);
-        for (const QString &name : std::as_const(names))
+        const QStringList names =
+            QDir(folder).entryList({QStringLiteral("lp*")}, QDir::System, QDir::Unsorted);
+        for (const QString &name : names)
             list << folder + QLatin1Char('/') + name;
     }
     return true;
