@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev qt6-serialport-dev libsimpleini-dev
+  qt6-base-dev qt6-svg-dev qt6-serialport-dev libsimpleini-dev libcurl4-openssl-dev
+  python3-pyftpdlib
   e2fsprogs
   "$@"
 )

@@ -1,6 +1,7 @@
 // quorvane-cli as scripts and admins run it: a real process, real listeners on loopback, and
 // terminals where a user would have one.
 
+#include "fixtures/ftpserver.h"
 #include "fixtures/fulllistener.h"
 #include "fixtures/printeremulator.h"
 #include "fixtures/ptypair.h"
@@ -40,6 +41,7 @@ private slots:
     void models();
     void sendOverRawTcp();
     void sendOverASerialPort();
+    void sendOverFtp();
     void parsing_data();
     void parsing();
     void verboseSteps();
@@ -186,6 +188,53 @@ void TestCli::sendOverASerialPort()
     QVERIFY(second.received().isEmpty());
 }
 
+void TestCli::sendOverFtp()
+{
+    FtpServer server;
+    const QString ftpPort = "Global.FTPPort=" + QString::number(server.port());
+    const QByteArray firmware(300000, 'T');
+    const QString file = writeFile("pelvo.tfw", firmware);
+    const QStringList send{"-o",     ftpPort, "send",       "--model",   "PELVO 4",
+                           "--file", file,    "--ethernet", "127.0.0.1", "--no-wait"};
+
+    // The default password of the settings.
+    Run r = run(send);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(server.stored("pelvo.tfw"), firmware);
+    QVERIFY(r.err.contains("File transfer finished. Waiting to update..."));
+
+    // A wrong password from a file: exit 3 with the program's text, the password nowhere.
+    const QString wrong = writeFile("password.txt", "sesame\nsecond line\n");
+    r = run(send + QStringList{"--ftp-password-file", wrong});
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.err.contains("Login failed. Please check username and/or password."),
+             qPrintable(r.err));
+    QVERIFY(!r.err.contains("sesame") && !r.out.contains("sesame"));
+
+    // From the environment, and actively.
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QUORVANE_FTP_PASSWORD", "quoll");
+    process.setProcessEnvironment(environment);
+    process.start(FCli, QStringList{"--settings", FSettings} + send + QStringList{"--ftp-active"});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    const QStringList commands = server.commands();
+    QVERIFY(std::any_of(commands.begin(), commands.end(), [](const QString &c) {
+        return c.startsWith("EPRT") || c.startsWith("PORT");
+    }));
+
+    // From stdin.
+    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process.start(FCli, QStringList{"--settings", FSettings} + send +
+                            QStringList{"--ftp-password-file", "-"});
+    process.write("quoll\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(server.commands().count("STOR pelvo.tfw"), 3);
+}
+
 void TestCli::parsing_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -324,9 +373,11 @@ void TestCli::parsing_data()
         << "";
     QTest::newRow("ports --json") << QStringList{"ports", "--json"} << 0 << ""
                                   << "\"parallel\": [";
-    QTest::newRow("FTP model not yet")
-        << (QStringList{"send", "--model", "MERV", "--file", "@fw.gz"} + eth) << 69
-        << "not available yet"
+    QTest::newRow("FTP password twice")
+        << (QStringList{"send", "--model", "MERV", "--file", "@fw.gz", "--ftp-password", "x",
+                        "--ftp-password-file", "@fw.bin"} +
+            eth)
+        << 64 << "give the FTP password once"
         << "";
     QTest::newRow("command not yet") << QStringList{"firmware-list", "--json"} << 69
                                      << "firmware-list: This command is not available yet"

@@ -4,9 +4,11 @@
 #include "dialogs/busycursor.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/tfcomportdlg.h"
+#include "dialogs/tfftppassword.h"
 #include "dialogs/tfparallelportdlg.h"
 #include "dialogs/tfprogressdlg.h"
 #include "dialogs/twophaseprogressbar.h"
+#include "fixtures/ftpserver.h"
 #include "fixtures/printeremulator.h"
 #include "fixtures/ptypair.h"
 #include "mainwindow/appstyle.h"
@@ -167,6 +169,8 @@ private slots:
     void serialDialog();
     void parallelDialogAndEmptyList();
     void serialUpdateThroughATerminal();
+    void ftpPasswordDialog();
+    void ftpUpdateFromTheUpdateButton();
 
 private:
     std::unique_ptr<TFMainForm> newForm(const QStringList &arguments = {});
@@ -613,8 +617,9 @@ void TestMainWindow::refusalsBeforeSending_data()
         << "The file fw.bin is not a valid firmware file for this printer !" << ip;
     QTest::newRow("USB not built yet") << 13 << 2 << "@fw.n2"
                                        << "not available yet" << ip;
-    QTest::newRow("ftp not built yet") << 26 << 0 << "@fw.gz"
-                                       << "not available yet" << ip;
+    QTest::newRow("FTP, address not complete") << 26 << 0 << "@fw.gz"
+                                               << "Please enter the printer's IP address"
+                                               << "192.168.10";
     QTest::newRow("address not complete") << 13 << 3 << "@fw.n2"
                                           << "Please enter the printer's IP address"
                                           << "192.168.10";
@@ -1256,6 +1261,108 @@ void TestMainWindow::serialUpdateThroughATerminal()
     QCOMPARE(records.at(1).text, UpdateDone);
     QVERIFY(pty.waitForBytes(firmware.size(), 5000));
     QCOMPARE(pty.received(), firmware);
+}
+
+void TestMainWindow::ftpPasswordDialog()
+{
+    // Model 22 over Ethernet without the default passwords: the account of the kind, the
+    // password typed in the dialog; Cancel ends the update silently and still hands the text back.
+    FtpServer server;
+    writeSettings(QStringLiteral("[Global]\nFTPPort=%1\n").arg(server.port()).toUtf8());
+    auto form = newForm();
+    selectModel(*form, 22);
+    form->selectPort(2);
+    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
+    child<QCheckBox>(form.get(), "cxCheckBoxDefaultPassword")->setChecked(false);
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(writeFile("idra.tfw", 1000));
+
+    // The first opening: focus in the empty field, OK disabled, Enter does nothing; typed, OK.
+    bool focus = false, okAtFirst = true, enterIgnored = false, okAfterTyping = false;
+    QString user;
+    QTimer::singleShot(0, form.get(), [&] {
+        TFFTPPassword *dlg = nullptr;
+        QDeadlineTimer deadline(5000);
+        while (!(dlg = TFFTPPassword::instance()) || !dlg->isVisible()) {
+            if (deadline.hasExpired())
+                return;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        auto *field = child<QLineEdit>(dlg, "EditFTPPassword");
+        auto *ok = child<QPushButton>(dlg, "ButtonOK");
+        QApplication::setActiveWindow(dlg);
+        focus = dlg->focusWidget() == field;
+        okAtFirst = ok->isEnabled();
+        user = child<QLabel>(dlg, "LabelFTPUser")->text();
+        QTest::keyClick(field, Qt::Key_Return);
+        enterIgnored = dlg->isVisible();
+        QTest::keyClicks(field, QStringLiteral("quoll"));
+        okAfterTyping = ok->isEnabled() && field->echoMode() == QLineEdit::Password;
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    form->cxButtonUpdateClick();
+    QVERIFY(focus);
+    QVERIFY(!okAtFirst);
+    QVERIFY(enterIgnored);
+    QVERIFY(okAfterTyping);
+    QCOMPARE(user, QStringLiteral("ftpadmin"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form->sendThread()->IsSending(), 10000);
+    QVERIFY(server.waitForCommand(QStringLiteral("STOR"), 5000));
+    form->session()->cancel(); // no need to wait for the install time
+    form->progressDlg()->closeProgress();
+    MessageBox::takeRecords();
+
+    // The second opening shows the password typed before; Cancel hands it back and nothing is sent.
+    QString shown;
+    QTimer::singleShot(0, form.get(), [&] {
+        TFFTPPassword *dlg = TFFTPPassword::instance();
+        QDeadlineTimer deadline(5000);
+        while (!dlg->isVisible() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        shown = child<QLineEdit>(dlg, "EditFTPPassword")->text();
+        child<QPushButton>(dlg, "ButtonCancel")->click();
+    });
+    const int stores = int(server.commands().count(QStringLiteral("STOR idra.tfw")));
+    form->cxButtonUpdateClick();
+    QCOMPARE(shown, QStringLiteral("quoll"));
+    QVERIFY(MessageBox::takeRecords().isEmpty()); // silently
+    QVERIFY(!form->sendThread()->IsSending());
+    QVERIFY(!form->progressDlg()->isVisible());
+    QTest::qWait(200);
+    QCOMPARE(server.commands().count(QStringLiteral("STOR idra.tfw")), stores);
+    QString handedBack = QStringLiteral("before");
+    QTimer::singleShot(0, form.get(), [] {
+        TFFTPPassword *dlg = TFFTPPassword::instance();
+        QDeadlineTimer deadline(5000);
+        while (!dlg->isVisible() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        dlg->close();
+    });
+    QCOMPARE(TFFTPPassword::ShowFTPPassword(form.get(), QStringLiteral("ftpprint"), handedBack), 2);
+    QCOMPARE(handedBack, QStringLiteral("quoll"));
+}
+
+void TestMainWindow::ftpUpdateFromTheUpdateButton()
+{
+    // PPP of model 22 over FTP with the default password: as ftpprint, the file stored as it is,
+    // then "Update done".
+    FtpServer server;
+    writeSettings(QStringLiteral("[Global]\nFTPPort=%1\n").arg(server.port()).toUtf8());
+    const QByteArray content(200 * 1024, 'P');
+    const QString file = writeTestFile(FDir.filePath("idra.ppp"), content);
+    auto form = newForm();
+    selectModel(*form, 22);
+    form->selectPort(2);
+    form->selectUpdateKind(1);
+    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    form->progressDlg()->setUpdateWaitTime(1000);
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(MessageBox::records().size(), 2, 10000); // prepare, then done
+    const auto records = MessageBox::takeRecords();
+    QVERIFY(records.at(0).text.startsWith(QStringLiteral("Prepare the printer to send your PPP")));
+    QCOMPARE(records.at(1).text, UpdateDone);
+    QVERIFY(server.commands().contains(QStringLiteral("USER ftpprint")));
+    QCOMPARE(server.stored(QStringLiteral("idra.ppp")), content);
 }
 
 QTEST_MAIN(TestMainWindow)

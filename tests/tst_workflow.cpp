@@ -25,6 +25,7 @@ private slots:
     void plan_data();
     void plan();
     void devicePlans();
+    void ftpPlans();
     void questions();
     void outcomes_data();
     void outcomes();
@@ -149,6 +150,12 @@ public:
         asked << plan.prepareText;
         return FYes;
     }
+    bool ftpPassword(const QString &userName, QString &password) override
+    {
+        asked << userName;
+        password = QStringLiteral("typed");
+        return FYes;
+    }
     QStringList asked;
 
 private:
@@ -199,10 +206,6 @@ void TestWorkflow::plan_data()
         << 13 << 0 << "fw.n2" << int(Catalogue::PortEntry::Usb) << ""
         << "9100" << int(Workflow::Refusal::NotAvailable)
         << "Updates over the port USB are not available yet in this version.";
-    QTest::newRow("FTP not built") << 26 << 0 << "fw.tar.gz" << eth << "192.168.10.110"
-                                   << "9100" << int(Workflow::Refusal::NotAvailable)
-                                   << "Updates over the port FTP are not available yet in this "
-                                      "version.";
     QTest::newRow("no second kind") << 23 << 1 << "fw.tfw" << eth << "192.168.10.110"
                                     << "9100" << int(Workflow::Refusal::KindNotOffered)
                                     << "The printer PELVO 2, PELVO 4, PELVO 4.3, PELVO 6.3 has no "
@@ -298,6 +301,55 @@ void TestWorkflow::devicePlans()
         QVERIFY2(!refused.plan, device);
         QCOMPARE(refused.refusal.text, QStringLiteral("Please choose the port of the printer."));
     }
+}
+
+void TestWorkflow::ftpPlans()
+{
+    // Models 22 to 26 over Ethernet: the printer's FTP server, the account of the kind with the
+    // default password of the settings, or the one the user gives when asked.
+    touch("idra.tfw");
+    touch("idra.ppp");
+    Workflow::UpdateChoice choice;
+    choice.model = 22;
+    choice.fileName = FDir.filePath("idra.tfw");
+    choice.port = Catalogue::PortEntry::Ethernet;
+    choice.address = QStringLiteral("192.168.10.110");
+    choice.ipPort = QStringLiteral("0"); // the raw TCP port does not count here
+    GlobalSettings settings;
+    settings.ftpPort = 2121;
+    settings.ftpPassive = false;
+    settings.ftpPasswordFirmware = QStringLiteral("fw-secret");
+    const auto firmware = Workflow::planUpdate(choice, settings);
+    QVERIFY2(firmware.plan, qPrintable(firmware.refusal.text));
+    const SendProperties &p = firmware.plan->properties;
+    QCOMPARE(p.PortType, QStringLiteral("FTP"));
+    QCOMPARE(p.IPAddress, QStringLiteral("192.168.10.110"));
+    QCOMPARE(p.IPPort, QStringLiteral("2121"));
+    QCOMPARE(p.FtpUserName, QStringLiteral("ftpadmin"));
+    QCOMPARE(p.FtpPassword, QStringLiteral("fw-secret"));
+    QVERIFY(!p.FtpPassive);
+    QVERIFY(p.Command.isEmpty());
+    QCOMPARE(firmware.plan->target, QStringLiteral("ftp://192.168.10.110:2121"));
+
+    choice.kind = Catalogue::KindSecond;
+    choice.fileName = FDir.filePath("idra.ppp");
+    const auto ppp = Workflow::planUpdate(choice, GlobalSettings());
+    QCOMPARE(ppp.plan->properties.FtpUserName, QStringLiteral("ftpprint"));
+    QCOMPARE(ppp.plan->properties.FtpPassword, QStringLiteral("tulse"));
+    QCOMPARE(ppp.plan->target, QStringLiteral("ftp://192.168.10.110"));
+
+    // Without the default passwords the user is asked, before the prepare question; "no" to it
+    // ends the update.
+    choice.useDefaultPasswords = false;
+    Answers yes(true);
+    const auto asked = Workflow::prepare(choice, GlobalSettings(), yes);
+    QCOMPARE(asked.status, Workflow::Preparation::Ready);
+    QCOMPARE(asked.plan.properties.FtpPassword, QStringLiteral("typed"));
+    QCOMPARE(yes.asked, (QStringList{"ftpprint", Workflow::prepareText(22, 1)}));
+    Answers no(false);
+    QCOMPARE(Workflow::prepare(choice, GlobalSettings(), no).status,
+             Workflow::Preparation::Declined);
+    QCOMPARE(no.asked, QStringList{"ftpprint"});
 }
 
 void TestWorkflow::questions()

@@ -1,5 +1,6 @@
 #include "sendcommand.h"
 
+#include "common/regularfile.h"
 #include "console.h"
 #include "exitcodes.h"
 #include "signalnotifier.h"
@@ -123,7 +124,11 @@ QList<OptionSpec> SendCommand::options() const
                               "Global.StallTimeOut, %1 by default)")
                    .arg(defaults.stallTimeOutSeconds)),
         option("--ftp-password-file", "FILE|-",
-               QStringLiteral("the FTP password from a file, or - for stdin")),
+               QStringLiteral("the FTP password: the first line of FILE, or of stdin for -; "
+                              "else $QUORVANE_FTP_PASSWORD; else the default of the settings")),
+        option("--ftp-password", "P",
+               QStringLiteral("the FTP password itself; every user of this computer can read "
+                              "it in the process list: prefer --ftp-password-file")),
         option("--ftp-active", "", QStringLiteral("active FTP data connections")),
         option("--serial", "DEVICE", QStringLiteral("a serial port")),
         option("--baud", "N", QStringLiteral("serial line speed (%1)").arg(line.baudRate)),
@@ -143,6 +148,36 @@ QList<OptionSpec> SendCommand::options() const
                QStringLiteral("end when the file is out, without the install wait")),
         option("--json", "", QStringLiteral("one JSON object on stdout at the end")),
     };
+}
+
+std::optional<QString> SendCommand::readFtpPassword(const Arguments &arguments,
+                                                    Workflow::UpdateChoice &choice)
+{
+    const QString file = arguments.value(QStringLiteral("--ftp-password-file"));
+    const bool given = arguments.has(QStringLiteral("--ftp-password"));
+    if (!file.isEmpty() && given)
+        return QStringLiteral("give the FTP password once: --ftp-password-file or --ftp-password");
+    if (!file.isEmpty()) {
+        QFile source;
+        if (file == u"-") {
+            if (!source.open(stdin, QIODevice::ReadOnly))
+                return QStringLiteral("the FTP password cannot be read from stdin");
+        } else if (const auto problem = RegularFile::open(source, file)) {
+            return QStringLiteral("the FTP password file %1 cannot be read: %2")
+                .arg(file, *problem);
+        }
+        FFtpPassword = QString::fromUtf8(source.readLine(4096))
+                           .remove(QLatin1Char('\n'))
+                           .remove(QLatin1Char('\r'));
+    } else if (given) {
+        FFtpPassword = arguments.value(QStringLiteral("--ftp-password"));
+    } else if (qEnvironmentVariableIsSet("QUORVANE_FTP_PASSWORD")) {
+        FFtpPassword = qEnvironmentVariable("QUORVANE_FTP_PASSWORD");
+    } else {
+        return std::nullopt; // the default password of the settings
+    }
+    choice.useDefaultPasswords = false;
+    return std::nullopt;
 }
 
 int SendCommand::usageError(const QString &text)
@@ -250,6 +285,8 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
                                       : settings.stallTimeOutSeconds) = seconds;
         }
         settings.ftpPassive = settings.ftpPassive && !arguments.has(QStringLiteral("--ftp-active"));
+        if (const auto problem = readFtpPassword(arguments, choice))
+            return usageError(*problem);
     }
     if (*choice.port == Catalogue::PortEntry::Serial) {
         if (arguments.has(QStringLiteral("--baud"))) {
@@ -291,13 +328,19 @@ int SendCommand::run(const CliEnvironment &environment, const Arguments &argumen
     GlobalSettings settings = GlobalSettings::read(*environment.settings);
     if (const auto exitCode = readChoice(arguments, choice, settings))
         return *exitCode;
-    const Workflow::PlanResult planned = Workflow::planUpdate(choice, settings);
-    if (!planned.plan)
-        return refuse(planned.refusal);
-    FPlan = *planned.plan;
-    if (FDryRun)
+    if (FDryRun) {
+        const Workflow::PlanResult planned = Workflow::planUpdate(choice, settings);
+        if (!planned.plan)
+            return refuse(planned.refusal);
+        FPlan = *planned.plan;
         return dryRun();
-    if (!confirmPrepare(FPlan)) {
+    }
+    // The checks, then the questions, answered from the options and on a terminal.
+    const Workflow::Preparation prepared = Workflow::prepare(choice, settings, *this);
+    if (prepared.status == Workflow::Preparation::Refused)
+        return refuse(prepared.refusal);
+    FPlan = prepared.plan;
+    if (prepared.status == Workflow::Preparation::Declined) {
         endIfSignalled();
         finish(ExitCode::Refused, QStringLiteral("declined"), QStringLiteral("checks"),
                QStringLiteral("not confirmed; nothing was sent"));
@@ -400,6 +443,12 @@ bool SendCommand::confirmPrepare(const Workflow::UpdatePlan &plan)
         return false;
     const QString reply = QString::fromLocal8Bit(answer).trimmed().toLower();
     return reply == u"y" || reply == u"yes" || reply == Texts::tr("y") || reply == Texts::tr("yes");
+}
+
+bool SendCommand::ftpPassword(const QString &, QString &password)
+{
+    password = FFtpPassword; // read from its source with the options
+    return true;
 }
 
 void SendCommand::send()

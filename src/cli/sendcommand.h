@@ -33,9 +33,12 @@ public:
 
 private:
     bool confirmPrepare(const Workflow::UpdatePlan &plan) override;
+    bool ftpPassword(const QString &userName, QString &password) override;
     // The options as the user's choice; an exit code when they are wrong.
     std::optional<int> readChoice(const Arguments &arguments, Workflow::UpdateChoice &choice,
                                   GlobalSettings &settings);
+    std::optional<QString> readFtpPassword(const Arguments &arguments,
+                                           Workflow::UpdateChoice &choice);
     int refuse(const Workflow::Refusal &refusal);
     int usageError(const QString &text);
     int dryRun();
@@ -50,6 +53,7 @@ private:
 
     Workflow::UpdatePlan FPlan;
     QString FFileName;
+    QString FFtpPassword; // from --ftp-password-file, the environment or --ftp-password
     bool FJson = false;
     bool FNoWait = false;
     bool FAssumeYes = false;

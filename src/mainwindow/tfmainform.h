@@ -78,6 +78,7 @@ public:
     // The Update command, its question, and the handlers of the update's notifications.
     void cxButtonUpdateClick();
     bool confirmPrepare(const Workflow::UpdatePlan &plan) override;
+    bool ftpPassword(const QString &userName, QString &password) override;
     void handleProgress(qint64 fileSize, qint64 bytesSent);
     void handleResult(const Workflow::Outcome &outcome);
     // The user's choice as the controls hold it.

@@ -5,6 +5,7 @@
 #include "dialogs/busycursor.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/tfcomportdlg.h"
+#include "dialogs/tfftppassword.h"
 #include "dialogs/tfprogressdlg.h"
 #include "filenameedit.h"
 #include "tfmainform.h"
@@ -68,6 +69,11 @@ Workflow::UpdateChoice TFMainForm::currentChoice() const
 bool TFMainForm::confirmPrepare(const Workflow::UpdatePlan &plan)
 {
     return MessageBox::confirm(this, plan.prepareText);
+}
+
+bool TFMainForm::ftpPassword(const QString &userName, QString &password)
+{
+    return TFFTPPassword::ShowFTPPassword(this, userName, password) == 1;
 }
 
 void TFMainForm::startSession(const Workflow::UpdatePlan &plan)

@@ -7,6 +7,9 @@ const QString FTPPassive = QStringLiteral("FTPPassive");
 const QString ConnectTimeOut = QStringLiteral("ConnectTimeOut");
 const QString StallTimeOut = QStringLiteral("StallTimeOut");
 const QString AppLanguage = QStringLiteral("AppLanguage");
+const QString FTPPort = QStringLiteral("FTPPort");
+const QString FTPPasswordFirmware = QStringLiteral("FTPPasswordFirmware");
+const QString FTPPasswordPPP = QStringLiteral("FTPPasswordPPP");
 
 struct Range
 {
@@ -19,6 +22,7 @@ const Range Ranges[] = {
     {EsctTimeOut, 0, GlobalSettings::MaxEscTimeOutMs},
     {ConnectTimeOut, 1, GlobalSettings::MaxConnectTimeOutSeconds},
     {StallTimeOut, 1, GlobalSettings::MaxStallTimeOutSeconds},
+    {FTPPort, 1, GlobalSettings::MaxPort},
 };
 
 int readInRange(const IniFile &ini, const QString &key, int fallback)
@@ -40,6 +44,9 @@ GlobalSettings GlobalSettings::read(const IniFile &ini)
     s.ftpPassive = ini.readBool(Section, FTPPassive, d.ftpPassive);
     s.connectTimeOutSeconds = readInRange(ini, ConnectTimeOut, d.connectTimeOutSeconds);
     s.stallTimeOutSeconds = readInRange(ini, StallTimeOut, d.stallTimeOutSeconds);
+    s.ftpPort = readInRange(ini, FTPPort, d.ftpPort);
+    s.ftpPasswordFirmware = ini.readString(Section, FTPPasswordFirmware, d.ftpPasswordFirmware);
+    s.ftpPasswordPpp = ini.readString(Section, FTPPasswordPPP, d.ftpPasswordPpp);
     return s;
 }
 
@@ -61,7 +68,7 @@ std::optional<QString> GlobalSettings::check(const QString &key, const QString &
             return std::nullopt;
         return QStringLiteral("%1 takes TRUE or FALSE").arg(key);
     }
-    if (key == AppLanguage)
+    if (key == AppLanguage || key == FTPPasswordFirmware || key == FTPPasswordPPP)
         return std::nullopt;
     return QStringLiteral("there is no key %1 in section %2").arg(key, Section);
 }

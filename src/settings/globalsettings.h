@@ -17,10 +17,16 @@ struct GlobalSettings
     bool ftpPassive = true;         // "FTPPassive": passive FTP data connections
     int connectTimeOutSeconds = 10; // "ConnectTimeOut": giving up on a TCP connection attempt
     int stallTimeOutSeconds = 60;   // "StallTimeOut": giving up when a printer takes no data
+    int ftpPort = 21;               // "FTPPort": the control port of the printers' FTP servers
+    // The default passwords of the printers' FTP accounts, for firmware and for PPP updates
+    // ("FTPPasswordFirmware", "FTPPasswordPPP"). Never shown, logged or written back.
+    QString ftpPasswordFirmware = QStringLiteral("quoll");
+    QString ftpPasswordPpp = QStringLiteral("tulse");
 
     static constexpr int MaxEscTimeOutMs = 600000;
     static constexpr int MaxConnectTimeOutSeconds = 3600;
     static constexpr int MaxStallTimeOutSeconds = 86400;
+    static constexpr int MaxPort = 65535;
 
     static GlobalSettings read(const IniFile &ini);
     // Why a value typed for a key of this section is not taken (an unknown key, a value out of

@@ -1,5 +1,6 @@
 #include "sendthread.h"
 
+#include "ftptransport.h"
 #include "onepiecetransport.h"
 #include "tcptransport.h"
 #include "translation/tr.h"
@@ -16,19 +17,6 @@ QString transportKind(const QString &portType)
         return portType;
     return QStringLiteral("one-piece");
 }
-
-// A port type whose transport is not built into this version: every request fails at once.
-class UnavailableTransport : public Transport
-{
-public:
-    void run(const SendProperties &request, TransferContext &context) override
-    {
-        context.result(
-            SendResult::Failed,
-            Texts::tr("Updates over %1 are not available in this version.").arg(request.PortType));
-    }
-    void abort() override {}
-};
 
 } // namespace
 
@@ -199,7 +187,7 @@ std::unique_ptr<Transport> TSendThread::makeTransport(const QString &portType)
     if (portType == PortTypes::Ip)
         return std::make_unique<TcpTransport>();
     if (portType == PortTypes::Ftp)
-        return std::make_unique<UnavailableTransport>();
+        return std::make_unique<FtpTransport>();
     return std::make_unique<OnePieceTransport>(FOpenPort);
 }
 

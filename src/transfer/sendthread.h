@@ -72,7 +72,7 @@ public:
     // Where the one-piece ports (serial, parallel, USB) come from; set before start().
     void setPortWriterFactory(PortWriterFactory factory) { FOpenPort = std::move(factory); }
     // Which transport carries a port type; set before start(). By default raw TCP for "IP",
-    // the one-piece transport for "USB" and device names, and none for "FTP" in this build.
+    // the FTP client for "FTP", the one-piece transport for "USB" and device names.
     void setTransportFactory(TransportFactory factory) { FMakeTransport = std::move(factory); }
 
 signals:

@@ -78,6 +78,7 @@ struct SendProperties
     int ESCtTimeOut = DefaultEscTimeOutMs; // pause between ESC t and the command on TCP, ms
     int ConnectTimeOut = DefaultConnectTimeOutMs; // giving up on a TCP connection attempt, ms
     int StallTimeOut = DefaultStallTimeOutMs;     // giving up when the printer takes no data, ms
+    int FtpStepTimeOut = 15000; // FTP: giving up a step that makes no progress, ms
     quint32 BaudRate = 115200;
     quint8 ByteSize = 8;
     quint8 Parity = 0;   // 0 none, 1 odd, 2 even

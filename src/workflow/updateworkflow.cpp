@@ -102,6 +102,11 @@ std::optional<QString> printerAddress(const QString &text)
     return std::nullopt;
 }
 
+QString ftpUserName(int kind)
+{
+    return kind == Catalogue::KindSecond ? QStringLiteral("ftpprint") : QStringLiteral("ftpadmin");
+}
+
 QString kindName(int model, int kind)
 {
     if (kind != Catalogue::KindSecond)
@@ -163,14 +168,33 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
     p.StallTimeOut = settings.stallTimeOutSeconds * 1000;
     p.FtpPassive = settings.ftpPassive;
 
-    const bool ftp = port == Catalogue::PortEntry::Ethernet && Catalogue::updatesOverFtp(model);
-    if (port == Catalogue::PortEntry::Usb || ftp) {
-        // USB and FTP updates come with their transports.
-        const QString name = ftp ? QStringLiteral("FTP") : portName(port, choice.device);
-        return refuse(Refusal::NotAvailable, notAvailableText(name),
-                      ftp ? choice.address.trimmed() : name);
+    if (port == Catalogue::PortEntry::Usb) {
+        // USB updates come with their transport.
+        const QString name = portName(port, choice.device);
+        return refuse(Refusal::NotAvailable, notAvailableText(name), name);
     }
-    if (port == Catalogue::PortEntry::Ethernet) {
+    if (port == Catalogue::PortEntry::Ethernet && Catalogue::updatesOverFtp(model)) {
+        // An upload to the printer's FTP server, with the account of the update kind.
+        const auto address = printerAddress(choice.address);
+        if (!address)
+            return refuse(Refusal::BadAddress,
+                          Texts::tr("\"%1\" is not a valid IP address. Please enter the printer's "
+                                    "IP address, such as 192.168.10.110.")
+                              .arg(choice.address.trimmed()),
+                          choice.address.trimmed());
+        p.PortType = PortTypes::Ftp;
+        p.IPAddress = *address;
+        p.IPPort = QString::number(settings.ftpPort);
+        p.FtpUserName = ftpUserName(choice.kind);
+        if (choice.useDefaultPasswords)
+            p.FtpPassword = choice.kind == Catalogue::KindSecond ? settings.ftpPasswordPpp
+                                                                 : settings.ftpPasswordFirmware;
+        const QString host =
+            address->contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(*address) : *address;
+        plan.target = settings.ftpPort == 21
+                          ? QStringLiteral("ftp://%1").arg(host)
+                          : QStringLiteral("ftp://%1:%2").arg(host).arg(settings.ftpPort);
+    } else if (port == Catalogue::PortEntry::Ethernet) {
         const auto address = printerAddress(choice.address);
         if (!address)
             return refuse(Refusal::BadAddress,
@@ -223,6 +247,12 @@ Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
         return result;
     }
     result.plan = *planned.plan;
+    SendProperties &p = result.plan.properties;
+    if (p.PortType == PortTypes::Ftp && !choice.useDefaultPasswords &&
+        !questions.ftpPassword(p.FtpUserName, p.FtpPassword)) {
+        result.status = Preparation::Declined;
+        return result;
+    }
     result.status =
         questions.confirmPrepare(result.plan) ? Preparation::Ready : Preparation::Declined;
     return result;

@@ -86,6 +86,9 @@ public:
     // Shown the plan's prepare-the-printer text (and what is about to be sent); true lets the
     // update go on.
     virtual bool confirmPrepare(const UpdatePlan &plan) = 0;
+    // The password of the printer's FTP account (only asked when the default passwords are not
+    // used); false ends the update silently.
+    virtual bool ftpPassword(const QString &userName, QString &password) = 0;
 };
 
 struct PlanResult
@@ -120,6 +123,10 @@ Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
 // parts), an IPv6 address (with or without brackets), or a host name; nothing when it is none
 // of these. A text of digits and dots only must be a whole IPv4 address.
 std::optional<QString> printerAddress(const QString &text);
+
+// The account of the printers' FTP servers for an update kind: "ftpadmin" for firmware,
+// "ftpprint" for the second kind.
+QString ftpUserName(int kind);
 
 // The English name of an update kind of a model: "firmware", "bootloader" or "ppp".
 QString kindName(int model, int kind);

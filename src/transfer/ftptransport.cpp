@@ -1,0 +1,216 @@
+#include "ftptransport.h"
+
+#include "sendfile.h"
+#include "translation/tr.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// What the callbacks of one request share with it.
+struct Upload
+{
+    QFile *file = nullptr;
+    qint64 size = 0;
+    qint64 read = 0;
+    bool endedEarly = false;
+    TransferContext *context = nullptr;
+    qint64 reported = -1;
+    qint64 stepMs = 15000;
+    QElapsedTimer sinceProgress; // since the upload last moved on
+    bool stalled = false;
+};
+
+size_t readChunk(char *buffer, size_t size, size_t count, void *data)
+{
+    auto *upload = static_cast<Upload *>(data);
+    if (upload->context->cancelled())
+        return CURL_READFUNC_ABORT;
+    const qint64 wanted = qMin<qint64>(qint64(size * count), upload->size - upload->read);
+    if (wanted <= 0)
+        return 0;
+    const qint64 n = upload->file->read(buffer, wanted);
+    if (n <= 0) {
+        upload->endedEarly = true; // shorter than at its opening, or unreadable now
+        return CURL_READFUNC_ABORT;
+    }
+    upload->read += n;
+    return size_t(n);
+}
+
+int progress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
+{
+    auto *upload = static_cast<Upload *>(data);
+    if (upload->context->cancelled())
+        return 1; // the transfer ends as aborted
+    if (uploaded > 0 && uploaded != upload->reported) {
+        upload->reported = uploaded;
+        upload->sinceProgress.start();
+        upload->context->progress(upload->size, qint64(uploaded));
+    } else if (uploaded > 0 && upload->sinceProgress.elapsed() >= upload->stepMs) {
+        // The client's own speed check looks at an average over seconds: the step time is
+        // counted here, from the last byte that went out.
+        upload->stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+// The connection is up (and the server answered): the login follows.
+int connected(void *data, char *, char *, int, int)
+{
+    static_cast<Upload *>(data)->context->step(SendStep::Connected);
+    return CURL_PREREQFUNC_OK;
+}
+
+// The errors that mean the printer could not be reached at all.
+bool unreachableError(CURLcode code)
+{
+    return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+           (code == CURLE_OPERATION_TIMEDOUT);
+}
+
+} // namespace
+
+struct FtpTransport::Client
+{
+    CURL *handle = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+FtpTransport::FtpTransport()
+{
+    initCurlOnce();
+}
+
+FtpTransport::~FtpTransport()
+{
+    if (FClient && FClient->handle)
+        curl_easy_cleanup(FClient->handle);
+}
+
+void FtpTransport::run(const SendProperties &request, TransferContext &context)
+{
+    QFile file;
+    if (const auto cause = SendFile::open(file, request.FileName)) {
+        context.result(SendResult::Failed, *cause);
+        return;
+    }
+    if (!FClient) {
+        FClient = std::make_unique<Client>();
+        FClient->handle = curl_easy_init();
+    }
+    CURL *curl = FClient->handle;
+    if (!curl) {
+        context.result(SendResult::Failed, Texts::tr("the FTP client cannot be started"));
+        return;
+    }
+    // Every setting anew for every request; the handle (and nothing else) is kept.
+    curl_easy_reset(curl);
+
+    // ftp://host:port/name: the bare name, into the directory the server gives after login.
+    QUrl url;
+    url.setScheme(QStringLiteral("ftp"));
+    url.setHost(request.IPAddress);
+    bool portOk = false;
+    const int port = request.IPPort.toInt(&portOk);
+    url.setPort(portOk && port > 0 ? port : 21);
+    url.setPath(QLatin1Char('/') + QFileInfo(request.FileName).fileName());
+    const QByteArray address = url.toEncoded();
+    const QByteArray user = request.FtpUserName.toUtf8();
+    const QByteArray password = request.FtpPassword.toUtf8();
+
+    Upload upload;
+    upload.file = &file;
+    upload.size = file.size();
+    upload.context = &context;
+    upload.stepMs = qMax(1000, request.FtpStepTimeOut);
+
+    FClient->error[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, FClient->error);
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L); // binary: TYPE I
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.size));
+    // Large pieces: fewer calls and system calls for a file of many megabytes.
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 1024L * 1024L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readChunk);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, connected);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Passive: EPSV, then PASV; active: EPRT/PORT on the address of the control connection.
+    if (!request.FtpPassive)
+        curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
+    // No step may go FtpStepTimeOut without progress.
+    const long stepSeconds = qMax(1L, long(request.FtpStepTimeOut / 1000));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stepSeconds);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stepSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stepSeconds);
+    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, stepSeconds * 1000);
+    // One session per request: the connection closes (QUIT) at its end.
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+
+    context.step(SendStep::Connecting);
+    const CURLcode code = curl_easy_perform(curl);
+    long reply = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    curl_off_t uploaded = 0;
+    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    if (uploaded > 0)
+        context.reachedPrinter();
+
+    if (code == CURLE_OK) {
+        // The server confirmed the whole file (226).
+        if (upload.reported != upload.size)
+            context.progress(upload.size, upload.size);
+        context.step(SendStep::FileSent);
+        context.result(SendResult::Done);
+        context.step(SendStep::Closed);
+        return;
+    }
+    if (code == CURLE_LOGIN_DENIED || reply == 530) {
+        context.result(SendResult::LoginRefused); // and nothing after it
+        return;
+    }
+    if (context.cancelled())
+        return; // reported as the request's cancel
+    // The cause as the client words it; it never carries the password.
+    const QString detail =
+        QString::fromUtf8(FClient->error[0] ? FClient->error : curl_easy_strerror(code));
+    if (upload.endedEarly) {
+        context.result(SendResult::Failed, SendFile::endedEarlyCause(request.FileName));
+    } else if (upload.stalled) {
+        context.result(SendResult::Failed,
+                       Texts::tr("no data taken for %1 s").arg(upload.stepMs / 1000.0));
+    } else if (uploaded == 0 && unreachableError(code) && reply == 0) {
+        context.unreachable(code == CURLE_OPERATION_TIMEDOUT
+                                ? Texts::tr("timed out after %1 s").arg(stepSeconds)
+                            : code == CURLE_COULDNT_RESOLVE_HOST ? Texts::tr("host not found")
+                                                                 : Texts::tr("connection refused"));
+    } else {
+        context.reachedPrinter(); // a session with the printer's server took place
+        context.result(SendResult::Failed,
+                       reply >= 400 ? Texts::tr("the server answered %1: %2").arg(reply).arg(detail)
+                                    : detail);
+    }
+}
