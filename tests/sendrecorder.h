@@ -33,11 +33,15 @@ public:
                 ++requestsDone;
             },
             Qt::QueuedConnection);
+        connect(
+            &thread, &TSendThread::stepReached, this,
+            [this](SendStep step, qint64) { steps.append(step); }, Qt::QueuedConnection);
     }
 
     QList<QPair<qint64, qint64>> progress;
     QList<qint64> results;
     QList<qint64> lParams;
     QList<SendReport> reports;
+    QList<SendStep> steps;
     int requestsDone = 0;
 };

@@ -191,31 +191,39 @@ void TestCli::sendOverASerialPort()
 void TestCli::sendOverFtp()
 {
     FtpServer server;
-    const QString ftpPort = "Global.FTPPort=" + QString::number(server.port());
     const QByteArray firmware(300000, 'T');
     const QString file = writeFile("pelvo.tfw", firmware);
-    const QStringList send{"-o",     ftpPort, "send",       "--model",   "PELVO 4",
-                           "--file", file,    "--ethernet", "127.0.0.1", "--no-wait"};
+    const QStringList base{"send", "--model", "PELVO 4", "--file", file, "--no-wait"};
+    // The port with the address is the port of the FTP server.
+    const QStringList send =
+        base + QStringList{"--ethernet", "127.0.0.1:" + QString::number(server.port())};
 
-    // The default password of the settings.
-    Run r = run(send);
+    // The default password of the settings, the port from the settings.
+    Run r = run(QStringList{"-o", "Global.FTPPort=" + QString::number(server.port())} + base +
+                QStringList{"--ethernet", "127.0.0.1"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(server.stored("pelvo.tfw"), firmware);
     QVERIFY(r.err.contains("File transfer finished. Waiting to update..."));
 
-    // A wrong password from a file: exit 3 with the program's text, the password nowhere.
-    const QString wrong = writeFile("password.txt", "sesame\nsecond line\n");
-    r = run(send + QStringList{"--ftp-password-file", wrong});
-    QCOMPARE(r.exitCode, 3);
-    QVERIFY2(r.err.contains("Login failed. Please check username and/or password."),
-             qPrintable(r.err));
-    QVERIFY(!r.err.contains("sesame") && !r.out.contains("sesame"));
-
-    // From the environment, and actively.
-    QProcess process;
+    // A wrong password from a file wins over a right one in the environment: exit 3 with the
+    // program's text, the password nowhere.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QUORVANE_FTP_PASSWORD", "quoll");
+    const QString wrong = writeFile("password.txt", "sesame\nsecond line\n");
+    QProcess process;
     process.setProcessEnvironment(environment);
+    process.start(FCli, QStringList{"--settings", FSettings} + send +
+                            QStringList{"--ftp-password-file", wrong, "--json"});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 3);
+    const QByteArray err = process.readAllStandardError();
+    const QByteArray out = process.readAllStandardOutput();
+    QVERIFY2(err.contains("Login failed. Please check username and/or password."), err);
+    QVERIFY2(out.contains("\"exitCode\": 3"), out);
+    QVERIFY(!err.contains("sesame") && !out.contains("sesame"));
+    QVERIFY(!err.contains("second line") && !out.contains("second line"));
+
+    // From the environment, and actively.
     process.start(FCli, QStringList{"--settings", FSettings} + send + QStringList{"--ftp-active"});
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitCode(), 0);
@@ -378,6 +386,25 @@ void TestCli::parsing_data()
                         "--ftp-password-file", "@fw.bin"} +
             eth)
         << 64 << "give the FTP password once"
+        << "";
+    QTest::newRow("FTP password file with an empty first line")
+        << (QStringList{"send", "--model", "MERV", "--file", "@fw.gz", "--ftp-password-file",
+                        "@empty.n2"} +
+            eth)
+        << 64 << "the first line of the FTP password file"
+        << "";
+    QTest::newRow("FTP port out of range")
+        << (QStringList{"send", "--model", "MERV", "--file", "@fw.gz", "--ethernet",
+                        "127.0.0.1:70000"})
+        << 64 << "--ethernet: FTPPort takes 1 to 65535"
+        << "";
+    QTest::newRow("-o keys in any case")
+        << QStringList{"-o", "global.ftpport=0", "models"} << 64 << "FTPPort takes 1 to 65535"
+        << "";
+    // The value of a malformed -o may be a password: it is not repeated.
+    QTest::newRow("-o malformed, value not shown")
+        << QStringList{"-o", "FTPPasswordFirmware=hunter2", "models"} << 64
+        << "not 'FTPPasswordFirmware'\n"
         << "";
     QTest::newRow("command not yet") << QStringList{"firmware-list", "--json"} << 69
                                      << "firmware-list: This command is not available yet"

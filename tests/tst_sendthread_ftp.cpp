@@ -32,7 +32,8 @@ private slots:
     void uploadInPassiveMode();
     void uploadInActiveMode();
     void pppLogsInAsFtpprint();
-    void wrongPasswordGivesThreeOnly();
+    void loginRefused_data();
+    void loginRefused();
     void refusedUploadIsAFailure();
     void secondRequestLogsInAgain();
     void noServer();
@@ -103,6 +104,9 @@ void TestSendThreadFtp::uploadInPassiveMode()
     }
     QVERIFY(commands.contains("EPSV") || commands.contains("PASV"));
     QCOMPARE(server.stored("fw.tfw"), content);
+    QCOMPARE(FRecorder->steps,
+             (QList<SendStep>{SendStep::Connecting, SendStep::Connected, SendStep::FileStarted,
+                              SendStep::FileSent, SendStep::Closed}));
     QVERIFY(!FRecorder->progress.isEmpty());
     QCOMPARE(FRecorder->progress.last(), (QPair<qint64, qint64>{content.size(), content.size()}));
     for (const auto &[total, sent] : std::as_const(FRecorder->progress))
@@ -140,15 +144,35 @@ void TestSendThreadFtp::pppLogsInAsFtpprint()
     QCOMPARE(server.stored("idra.ppp"), QByteArray("ppp"));
 }
 
-void TestSendThreadFtp::wrongPasswordGivesThreeOnly()
+void TestSendThreadFtp::loginRefused_data()
 {
-    FtpServer server;
-    send(server, writeFile("fw.tfw", "data"), "ftpadmin", "wrong");
+    QTest::addColumn<FtpServer::Mode>("mode");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<qint64>("code");
+    QTest::addColumn<QString>("cause");
+    // 3 is the refused login (530) only; the server's other refusals are failures with its words.
+    QTest::newRow("wrong password") << FtpServer::Mode::Normal << "wrong" << qint64(3) << "";
+    QTest::newRow("server busy") << FtpServer::Mode::Busy << "quoll" << qint64(1)
+                                 << "the server answered 421";
+}
+
+void TestSendThreadFtp::loginRefused()
+{
+    QFETCH(FtpServer::Mode, mode);
+    QFETCH(QString, password);
+    QFETCH(qint64, code);
+    QFETCH(QString, cause);
+    FtpServer server(mode);
+    send(server, writeFile("fw.tfw", "data"), "ftpadmin", password);
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 20000);
     QTest::qWait(100);
-    QCOMPARE(FRecorder->results, QList<qint64>{3});
+    QCOMPARE(FRecorder->results, QList<qint64>{code}); // one result, nothing after it
     QVERIFY(!server.commands().contains("STOR fw.tfw"));
-    QVERIFY(!FRecorder->reports.at(0).cause.contains("wrong")); // no password in any text
+    const SendReport report = FRecorder->reports.at(0);
+    QVERIFY2(cause.isEmpty() ? report.cause.isEmpty() : report.cause.startsWith(cause),
+             qPrintable(report.cause));
+    QVERIFY(!report.cause.contains(password)); // no password in any text
+    QVERIFY(!report.unreachable);
 }
 
 void TestSendThreadFtp::refusedUploadIsAFailure()

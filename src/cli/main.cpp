@@ -76,22 +76,23 @@ bool applyOverrides(const QStringList &overrides, IniFile &settings)
         const QString key = item.left(equals);
         const qsizetype dot = key.indexOf(QLatin1Char('.'));
         if (equals < 0 || dot <= 0 || dot == key.size() - 1) {
+            // Only what comes before the value: the value may be a password.
             Console::instance().usage(
                 QStringLiteral("-o takes SECTION.KEY=VALUE, such as Global.EsctTimeOut=1500, "
                                "not '%1'")
-                    .arg(item));
+                    .arg(key));
             return false;
         }
         const QString section = key.left(dot);
         const QString name = key.mid(dot + 1);
         const QString value = item.mid(equals + 1);
-        if (section != GlobalSettings::Section) {
+        if (section.compare(GlobalSettings::Section, Qt::CaseInsensitive) != 0) {
             Console::instance().usage(QStringLiteral("-o sets values of section %1 only, not '%2'")
                                           .arg(GlobalSettings::Section, section));
             return false;
         }
         if (const auto problem = GlobalSettings::check(name, value)) {
-            Console::instance().usage(QStringLiteral("-o %1: %2").arg(item, *problem));
+            Console::instance().usage(QStringLiteral("-o %1: %2").arg(key, *problem));
             return false;
         }
         settings.writeString(section, name, value);

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +25,8 @@ namespace {
 // The options of each port; a port option of another port does not apply.
 const QStringList RawTcpOptions{QStringLiteral("--ip-port"), QStringLiteral("--connect-timeout"),
                                 QStringLiteral("--stall-timeout")};
-const QStringList FtpOptions{QStringLiteral("--ftp-password-file"), QStringLiteral("--ftp-active")};
+const QStringList FtpOptions{QStringLiteral("--ftp-password-file"),
+                             QStringLiteral("--ftp-password"), QStringLiteral("--ftp-active")};
 const QStringList SerialOptions{QStringLiteral("--baud"), QStringLiteral("--data-bits"),
                                 QStringLiteral("--parity"), QStringLiteral("--stop-bits")};
 const QStringList UsbOptions{QStringLiteral("--printer")};
@@ -52,6 +54,33 @@ std::optional<std::pair<QString, QString>> splitHostPort(const QString &text)
     }
     return std::pair{host, port};
 }
+
+// Turns the echo of a terminal off for its lifetime; nothing for other files.
+class EchoOff
+{
+public:
+    explicit EchoOff(int fd)
+    {
+        if (fd >= 0 && isatty(fd) && tcgetattr(fd, &FSaved) == 0) {
+            termios quiet = FSaved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            quiet.c_lflag |= ECHONL;
+            if (tcsetattr(fd, TCSAFLUSH, &quiet) == 0)
+                FFd = fd;
+        }
+    }
+    ~EchoOff()
+    {
+        if (FFd >= 0)
+            tcsetattr(FFd, TCSAFLUSH, &FSaved);
+    }
+    EchoOff(const EchoOff &) = delete;
+    EchoOff &operator=(const EchoOff &) = delete;
+
+private:
+    int FFd = -1;
+    termios FSaved{};
+};
 
 QString sha256Of(const QString &fileName)
 {
@@ -166,12 +195,23 @@ std::optional<QString> SendCommand::readFtpPassword(const Arguments &arguments,
             return QStringLiteral("the FTP password file %1 cannot be read: %2")
                 .arg(file, *problem);
         }
-        FFtpPassword = QString::fromUtf8(source.readLine(4096))
-                           .remove(QLatin1Char('\n'))
-                           .remove(QLatin1Char('\r'));
+        {
+            // Typed at a terminal, the password is not shown.
+            const EchoOff quiet(file == u"-" ? STDIN_FILENO : -1);
+            if (file == u"-" && isatty(STDIN_FILENO)) {
+                std::fputs("FTP password: ", stderr);
+                std::fflush(stderr);
+            }
+            FFtpPassword = QString::fromUtf8(source.readLine(4096))
+                               .remove(QLatin1Char('\n'))
+                               .remove(QLatin1Char('\r'));
+        }
+        if (FFtpPassword.isEmpty())
+            return QStringLiteral("the first line of the FTP password file %1 is empty")
+                .arg(file == u"-" ? QStringLiteral("(stdin)") : file);
     } else if (given) {
         FFtpPassword = arguments.value(QStringLiteral("--ftp-password"));
-    } else if (qEnvironmentVariableIsSet("QUORVANE_FTP_PASSWORD")) {
+    } else if (!qEnvironmentVariable("QUORVANE_FTP_PASSWORD").isEmpty()) {
         FFtpPassword = qEnvironmentVariable("QUORVANE_FTP_PASSWORD");
     } else {
         return std::nullopt; // the default password of the settings
@@ -269,9 +309,17 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
         if (!hostPort->second.isEmpty() && arguments.has(QStringLiteral("--ip-port")))
             return usageError(QStringLiteral("the IP port is given twice (--ethernet and "
                                              "--ip-port)"));
-        choice.ipPort =
-            arguments.value(QStringLiteral("--ip-port"),
-                            hostPort->second.isEmpty() ? choice.ipPort : hostPort->second);
+        if (Catalogue::updatesOverFtp(choice.model) && !hostPort->second.isEmpty()) {
+            // The port of an FTP printer is the port of its FTP server.
+            if (const auto problem =
+                    GlobalSettings::check(QStringLiteral("FTPPort"), hostPort->second))
+                return usageError(QStringLiteral("--ethernet: %1").arg(*problem));
+            settings.ftpPort = hostPort->second.toInt();
+        } else {
+            choice.ipPort =
+                arguments.value(QStringLiteral("--ip-port"),
+                                hostPort->second.isEmpty() ? choice.ipPort : hostPort->second);
+        }
         // The time-outs as settings values of this run, checked as such.
         for (const auto &[option, key] :
              {std::pair{QStringLiteral("--connect-timeout"), QStringLiteral("ConnectTimeOut")},

@@ -25,6 +25,12 @@ const Range Ranges[] = {
     {FTPPort, 1, GlobalSettings::MaxPort},
 };
 
+// Keys are found regardless of case, as in the settings file.
+bool sameKey(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 int readInRange(const IniFile &ini, const QString &key, int fallback)
 {
     const int value = ini.readInteger(GlobalSettings::Section, key, fallback);
@@ -53,22 +59,26 @@ GlobalSettings GlobalSettings::read(const IniFile &ini)
 std::optional<QString> GlobalSettings::check(const QString &key, const QString &value)
 {
     for (const Range &range : Ranges) {
-        if (range.key != key)
+        if (!sameKey(range.key, key))
             continue;
         bool ok = false;
         const int number = value.trimmed().toInt(&ok);
         if (ok && number >= range.lowest && number <= range.highest)
             return std::nullopt;
-        return QStringLiteral("%1 takes %2 to %3").arg(key).arg(range.lowest).arg(range.highest);
+        return QStringLiteral("%1 takes %2 to %3")
+            .arg(range.key)
+            .arg(range.lowest)
+            .arg(range.highest);
     }
-    if (key == FTPPassive) {
+    if (sameKey(key, FTPPassive)) {
         IniFile probe;
         probe.writeString(Section, key, value);
         if (probe.readBool(Section, key, true) == probe.readBool(Section, key, false))
             return std::nullopt;
-        return QStringLiteral("%1 takes TRUE or FALSE").arg(key);
+        return QStringLiteral("%1 takes TRUE or FALSE").arg(FTPPassive);
     }
-    if (key == AppLanguage || key == FTPPasswordFirmware || key == FTPPasswordPPP)
+    if (sameKey(key, AppLanguage) || sameKey(key, FTPPasswordFirmware) ||
+        sameKey(key, FTPPasswordPPP))
         return std::nullopt;
     return QStringLiteral("there is no key %1 in section %2").arg(key, Section);
 }

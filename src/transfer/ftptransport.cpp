@@ -13,12 +13,6 @@
 
 namespace {
 
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // What the callbacks of one request share with it.
 struct Upload
 {
@@ -27,6 +21,8 @@ struct Upload
     qint64 read = 0;
     bool endedEarly = false;
     TransferContext *context = nullptr;
+    CURL *handle = nullptr;
+    bool connected = false;
     qint64 reported = -1;
     qint64 stepMs = 15000;
     QElapsedTimer sinceProgress; // since the upload last moved on
@@ -55,7 +51,17 @@ int progress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded
     auto *upload = static_cast<Upload *>(data);
     if (upload->context->cancelled())
         return 1; // the transfer ends as aborted
+    if (!upload->connected) {
+        curl_off_t connectTime = 0;
+        curl_easy_getinfo(upload->handle, CURLINFO_CONNECT_TIME_T, &connectTime);
+        if (connectTime > 0) {
+            upload->connected = true;
+            upload->context->step(SendStep::Connected); // the login follows
+        }
+    }
     if (uploaded > 0 && uploaded != upload->reported) {
+        if (upload->reported < 0)
+            upload->context->step(SendStep::FileStarted);
         upload->reported = uploaded;
         upload->sinceProgress.start();
         upload->context->progress(upload->size, qint64(uploaded));
@@ -66,13 +72,6 @@ int progress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded
         return 1;
     }
     return 0;
-}
-
-// The connection is up (and the server answered): the login follows.
-int connected(void *data, char *, char *, int, int)
-{
-    static_cast<Upload *>(data)->context->step(SendStep::Connected);
-    return CURL_PREREQFUNC_OK;
 }
 
 // The errors that mean the printer could not be reached at all.
@@ -90,9 +89,15 @@ struct FtpTransport::Client
     char error[CURL_ERROR_SIZE] = {};
 };
 
+void FtpTransport::initialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 FtpTransport::FtpTransport()
 {
-    initCurlOnce();
+    initialize(); // at the latest here, for a caller that did not
 }
 
 FtpTransport::~FtpTransport()
@@ -136,6 +141,7 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     upload.file = &file;
     upload.size = file.size();
     upload.context = &context;
+    upload.handle = curl;
     upload.stepMs = qMax(1000, request.FtpStepTimeOut);
 
     FClient->error[0] = '\0';
@@ -154,8 +160,6 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &upload);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, connected);
-    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &upload);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // Passive: EPSV, then PASV; active: EPRT/PORT on the address of the control connection.
     if (!request.FtpPassive)
@@ -176,6 +180,8 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
     curl_off_t uploaded = 0;
     curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
     if (uploaded > 0)
         context.reachedPrinter();
 
@@ -188,12 +194,12 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
         context.step(SendStep::Closed);
         return;
     }
-    if (code == CURLE_LOGIN_DENIED || reply == 530) {
+    if (context.cancelled())
+        return; // reported as the request's cancel
+    if (reply == 530) {
         context.result(SendResult::LoginRefused); // and nothing after it
         return;
     }
-    if (context.cancelled())
-        return; // reported as the request's cancel
     // The cause as the client words it; it never carries the password.
     const QString detail =
         QString::fromUtf8(FClient->error[0] ? FClient->error : curl_easy_strerror(code));
@@ -202,7 +208,7 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     } else if (upload.stalled) {
         context.result(SendResult::Failed,
                        Texts::tr("no data taken for %1 s").arg(upload.stepMs / 1000.0));
-    } else if (uploaded == 0 && unreachableError(code) && reply == 0) {
+    } else if (connectTime == 0 && unreachableError(code)) {
         context.unreachable(code == CURLE_OPERATION_TIMEDOUT
                                 ? Texts::tr("timed out after %1 s").arg(stepSeconds)
                             : code == CURLE_COULDNT_RESOLVE_HOST ? Texts::tr("host not found")

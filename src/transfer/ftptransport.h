@@ -16,6 +16,10 @@
 class FtpTransport : public Transport
 {
 public:
+    // The client library's one-time set-up; not safe alongside other threads, so made on the
+    // thread that creates the send thread.
+    static void initialize();
+
     FtpTransport();
     ~FtpTransport() override;
 

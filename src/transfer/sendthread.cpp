@@ -99,6 +99,7 @@ TSendThread::TSendThread(QObject *owner)
 {
     qRegisterMetaType<SendReport>();
     qRegisterMetaType<SendStep>();
+    FtpTransport::initialize();
 }
 
 TSendThread::~TSendThread()
