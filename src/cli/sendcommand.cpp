@@ -141,7 +141,8 @@ QList<OptionSpec> SendCommand::options() const
                {QStringLiteral("firmware"), QStringLiteral("bootloader"), QStringLiteral("ppp"),
                 QStringLiteral("second")}),
         option("--ethernet", "HOST[:PORT]",
-               QStringLiteral("the printer's address (IPv4, [IPv6] or host name)")),
+               QStringLiteral("the printer's address (IPv4, [IPv6] or host name); the port is "
+                              "the raw TCP port, or the FTP server's for an FTP model")),
         option("--ip-port", "N",
                QStringLiteral("raw TCP port (%1)").arg(Workflow::UpdateChoice().ipPort)),
         option("--connect-timeout", "S",
