@@ -6,10 +6,11 @@
 # file) several times, alternating our sender and curl, process start included, and prints both
 # throughputs, the median ratio and the peak memory of our sender.
 #
-# Usage: bench/ftp_throughput.sh [runs]   (default 5 runs of each sender)
+# Usage: bench/ftp_throughput.sh [runs]   (default 9 runs of each sender: one upload takes only
+# about a quarter of a second here, and single runs scatter by ±10 %)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-5}
+runs=${1:-9}
 
 scripts/deps.sh curl time bc python3-pyftpdlib
 [ -x build/src/quorvane-cli ] || scripts/build.sh
@@ -60,32 +61,5 @@ theirs() {
   timed curl -sS -T "$1" --user ftpadmin:quoll "ftp://127.0.0.1:$port/"
 }
 
-size=$(stat -c %s "$big")
-ours_s=()
-curl_s=()
-ratios=()
-peak=0
-for i in $(seq "$runs"); do
-  read -r t_ours rss <<<"$(ours "$big")"
-  read -r t_curl _ <<<"$(theirs "$big")"
-  ours_s+=("$t_ours")
-  curl_s+=("$t_curl")
-  ratio=$(echo "$t_curl / $t_ours" | bc -l)
-  ratios+=("$ratio")
-  [ "$rss" -gt "$peak" ] && peak=$rss
-  printf 'run %d: quorvane-cli %.3f s (%.0f MiB/s, peak %d KiB), curl %.3f s (%.0f MiB/s), ratio %.3f\n' \
-    "$i" "$t_ours" "$(echo "$size / 1048576 / $t_ours" | bc -l)" "$rss" \
-    "$t_curl" "$(echo "$size / 1048576 / $t_curl" | bc -l)" "$ratio"
-done
-
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-m_ours=$(median "${ours_s[@]}")
-m_curl=$(median "${curl_s[@]}")
-m_ratio=$(median "${ratios[@]}")
-read -r _ small_peak <<<"$(ours "$small")"
-
-echo
-printf 'quorvane-cli: median %.3f s, %.0f MiB/s\n' "$m_ours" "$(echo "$size / 1048576 / $m_ours" | bc -l)"
-printf 'curl:         median %.3f s, %.0f MiB/s\n' "$m_curl" "$(echo "$size / 1048576 / $m_curl" | bc -l)"
-printf 'median throughput ratio (quorvane-cli / curl): %.3f (goal: at least 0.95)\n' "$m_ratio"
-printf 'peak memory of quorvane-cli: %d KiB with 256 MiB, %d KiB with 32 MiB\n' "$peak" "$small_peak"
+. bench/compare.sh
+compare_senders curl "256 MiB" "32 MiB"

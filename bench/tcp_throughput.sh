@@ -71,32 +71,5 @@ theirs() {
   timed socat -u "OPEN:$1" "TCP:127.0.0.1:$port"
 }
 
-size=$(stat -c %s "$big")
-ours_s=()
-socat_s=()
-ratios=()
-peak=0
-for i in $(seq "$runs"); do
-  read -r t_ours rss <<<"$(ours "$big")"
-  read -r t_socat _ <<<"$(theirs "$big")"
-  ours_s+=("$t_ours")
-  socat_s+=("$t_socat")
-  ratio=$(echo "$t_socat / $t_ours" | bc -l)
-  ratios+=("$ratio")
-  [ "$rss" -gt "$peak" ] && peak=$rss
-  printf 'run %d: quorvane-cli %.3f s (%.0f MiB/s, peak %d KiB), socat %.3f s (%.0f MiB/s), ratio %.3f\n' \
-    "$i" "$t_ours" "$(echo "$size / 1048576 / $t_ours" | bc -l)" "$rss" \
-    "$t_socat" "$(echo "$size / 1048576 / $t_socat" | bc -l)" "$ratio"
-done
-
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-m_ours=$(median "${ours_s[@]}")
-m_socat=$(median "${socat_s[@]}")
-m_ratio=$(median "${ratios[@]}")
-read -r _ small_peak <<<"$(ours "$small")"
-
-echo
-printf 'quorvane-cli: median %.3f s, %.0f MiB/s\n' "$m_ours" "$(echo "$size / 1048576 / $m_ours" | bc -l)"
-printf 'socat:        median %.3f s, %.0f MiB/s\n' "$m_socat" "$(echo "$size / 1048576 / $m_socat" | bc -l)"
-printf 'median throughput ratio (quorvane-cli / socat): %.3f (goal: at least 0.95)\n' "$m_ratio"
-printf 'peak memory of quorvane-cli: %d KiB with 1 GiB, %d KiB with 64 MiB\n' "$peak" "$small_peak"
+. bench/compare.sh
+compare_senders socat "1 GiB" "64 MiB"

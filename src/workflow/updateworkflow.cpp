@@ -173,15 +173,21 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
         const QString name = portName(port, choice.device);
         return refuse(Refusal::NotAvailable, notAvailableText(name), name);
     }
-    if (port == Catalogue::PortEntry::Ethernet && Catalogue::updatesOverFtp(model)) {
-        // An upload to the printer's FTP server, with the account of the update kind.
-        const auto address = printerAddress(choice.address);
+    std::optional<QString> address;
+    QString host; // the address as it stands before a port: an IPv6 address in brackets
+    if (port == Catalogue::PortEntry::Ethernet) {
+        address = printerAddress(choice.address);
         if (!address)
             return refuse(Refusal::BadAddress,
                           Texts::tr("\"%1\" is not a valid IP address. Please enter the printer's "
                                     "IP address, such as 192.168.10.110.")
                               .arg(choice.address.trimmed()),
                           choice.address.trimmed());
+        host =
+            address->contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(*address) : *address;
+    }
+    if (port == Catalogue::PortEntry::Ethernet && Catalogue::updatesOverFtp(model)) {
+        // An upload to the printer's FTP server, with the account of the update kind.
         p.PortType = PortTypes::Ftp;
         p.IPAddress = *address;
         p.IPPort = QString::number(settings.ftpPort);
@@ -189,19 +195,10 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
         if (choice.useDefaultPasswords)
             p.FtpPassword = choice.kind == Catalogue::KindSecond ? settings.ftpPasswordPpp
                                                                  : settings.ftpPasswordFirmware;
-        const QString host =
-            address->contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(*address) : *address;
         plan.target = settings.ftpPort == 21
                           ? QStringLiteral("ftp://%1").arg(host)
                           : QStringLiteral("ftp://%1:%2").arg(host).arg(settings.ftpPort);
     } else if (port == Catalogue::PortEntry::Ethernet) {
-        const auto address = printerAddress(choice.address);
-        if (!address)
-            return refuse(Refusal::BadAddress,
-                          Texts::tr("\"%1\" is not a valid IP address. Please enter the printer's "
-                                    "IP address, such as 192.168.10.110.")
-                              .arg(choice.address.trimmed()),
-                          choice.address.trimmed());
         const auto ipPort = ipPortNumber(choice.ipPort);
         if (!ipPort)
             return refuse(Refusal::BadAddress,
@@ -210,9 +207,7 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
         p.PortType = PortTypes::Ip;
         p.IPAddress = *address;
         p.IPPort = QString::number(*ipPort);
-        plan.target = (address->contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2")
-                                                           : QStringLiteral("%1:%2"))
-                          .arg(p.IPAddress, p.IPPort);
+        plan.target = QStringLiteral("%1:%2").arg(host, p.IPPort);
     } else {
         // A serial or parallel device, by its name; the line settings count for a terminal.
         const QString device = choice.device.trimmed();

@@ -1,0 +1,35 @@
+# Sourced by the benchmarks: runs the functions `ours FILE` and `theirs FILE` (each prints
+# "seconds peak_kib") alternately on $big, $runs times, then once `ours` on $small, and prints
+# each run, the medians, the median throughput ratio and our peak memory.
+# Usage: compare_senders THEIR_NAME BIG_LABEL SMALL_LABEL
+compare_senders() {
+  local name=$1 big_label=$2 small_label=$3
+  local size i t_ours t_theirs rss ratio small_peak peak=0
+  local ours_s=() theirs_s=() ratios=()
+  size=$(stat -c %s "$big")
+  for i in $(seq "$runs"); do
+    read -r t_ours rss <<<"$(ours "$big")"
+    read -r t_theirs _ <<<"$(theirs "$big")"
+    ours_s+=("$t_ours")
+    theirs_s+=("$t_theirs")
+    ratio=$(echo "$t_theirs / $t_ours" | bc -l)
+    ratios+=("$ratio")
+    [ "$rss" -gt "$peak" ] && peak=$rss
+    printf 'run %d: quorvane-cli %.3f s (%.0f MiB/s, peak %d KiB), %s %.3f s (%.0f MiB/s), ratio %.3f\n' \
+      "$i" "$t_ours" "$(echo "$size / 1048576 / $t_ours" | bc -l)" "$rss" \
+      "$name" "$t_theirs" "$(echo "$size / 1048576 / $t_theirs" | bc -l)" "$ratio"
+  done
+
+  median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+  local m_ours m_theirs m_ratio
+  m_ours=$(median "${ours_s[@]}")
+  m_theirs=$(median "${theirs_s[@]}")
+  m_ratio=$(median "${ratios[@]}")
+  read -r _ small_peak <<<"$(ours "$small")"
+
+  echo
+  printf 'quorvane-cli: median %.3f s, %.0f MiB/s\n' "$m_ours" "$(echo "$size / 1048576 / $m_ours" | bc -l)"
+  printf '%-13s median %.3f s, %.0f MiB/s\n' "$name:" "$m_theirs" "$(echo "$size / 1048576 / $m_theirs" | bc -l)"
+  printf 'median throughput ratio (quorvane-cli / %s): %.3f (goal: at least 0.95)\n' "$name" "$m_ratio"
+  printf 'peak memory of quorvane-cli: %d KiB with %s, %d KiB with %s\n' "$peak" "$big_label" "$small_peak" "$small_label"
+}
