@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-serialport-dev libsimpleini-dev libcurl4-openssl-dev
-  python3-pyftpdlib
+  python3-pyftpdlib libcups2-dev cups cups-daemon cups-client
   e2fsprogs
   "$@"
 )

@@ -1,6 +1,7 @@
 // quorvane-cli as scripts and admins run it: a real process, real listeners on loopback, and
 // terminals where a user would have one.
 
+#include "fixtures/cupsserver.h"
 #include "fixtures/ftpserver.h"
 #include "fixtures/fulllistener.h"
 #include "fixtures/printeremulator.h"
@@ -42,6 +43,7 @@ private slots:
     void sendOverRawTcp();
     void sendOverASerialPort();
     void sendOverFtp();
+    void sendOverUsb();
     void parsing_data();
     void parsing();
     void verboseSteps();
@@ -243,6 +245,58 @@ void TestCli::sendOverFtp()
     QCOMPARE(server.commands().count("STOR pelvo.tfw"), 3);
 }
 
+void TestCli::sendOverUsb()
+{
+    CupsServer cups;
+    QVERIFY2(cups.isRunning(), qPrintable(cups.errorString()));
+    PrinterEmulator printer;
+    QVERIFY(cups.addPrinter("Socket", "Maker ZEB6",
+                            QStringLiteral("socket://127.0.0.1:%1").arg(printer.port())));
+    const QByteArray firmware(120000, 'Z');
+    const QString file = writeFile("zeb.n2", firmware);
+    const QStringList send{"send", "--model", "19", "--file", file, "--usb", "--no-wait"};
+
+    // A printer named: taken whatever its port; command and file as one job.
+    Run r = run(send + QStringList{"--printer", "Socket"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(printer.waitForClosedConnections(1, 20000));
+    QCOMPARE(printer.connections().first().data, QByteArray("q17;6914\r\n") + firmware);
+
+    // Found by the model: two USB printers are listed with port and state, and none is taken.
+    const QString hold = "job-hold-until-default=indefinite";
+    QVERIFY(cups.addPrinter("ZEB6_Bench", "Maker ZEB6", "usb://Maker/ZEB6?serial=1", {hold}));
+    QVERIFY(cups.addPrinter("ZEB6_Shelf", "Maker ZEB6", "usb://Maker/ZEB6?serial=2", {hold}));
+    QVERIFY(cups.admin("cupsdisable", {"ZEB6_Shelf"}));
+    r = run(send);
+    QCOMPARE(r.exitCode, 4);
+    QVERIFY2(r.err.contains("More than one USB printer has been detected.") &&
+                 r.err.contains("ZEB6_Bench\tusb://Maker/ZEB6?serial=1\tready\n") &&
+                 r.err.contains("ZEB6_Shelf\tusb://Maker/ZEB6?serial=2\tpaused\n") &&
+                 r.err.contains("--printer NAME"),
+             qPrintable(r.err));
+    QVERIFY(cups.jobs("ZEB6_Bench").isEmpty() && cups.jobs("ZEB6_Shelf").isEmpty());
+
+    // A paused printer: 4 with the program's text; the dry run looks the printer up too.
+    r = run(send + QStringList{"--printer", "ZEB6_Shelf"});
+    QCOMPARE(r.exitCode, 4);
+    QVERIFY2(r.err.contains("currently paused"), qPrintable(r.err));
+    r = run(send + QStringList{"--printer", "ZEB6_Shelf", "-n"});
+    QCOMPARE(r.exitCode, 4);
+    r = run(send + QStringList{"--printer", "ZEB6_Bench", "-n"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("target: ZEB6_Bench"), qPrintable(r.out));
+
+    // No spooler to be reached: 7, and not "no driver".
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CUPS_SERVER", FDir.filePath("nobody.sock"));
+    process.setProcessEnvironment(environment);
+    process.start(FCli, QStringList{"--settings", FSettings} + send);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 7);
+    QVERIFY(process.readAllStandardError().contains("The print spooler cannot be reached."));
+}
+
 void TestCli::parsing_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -367,8 +421,9 @@ void TestCli::parsing_data()
         << (QStringList{"send", "--model", "0", "--file", "@fw.32h"} + eth) << 4
         << "cannot be updated over the port Ethernet"
         << "";
-    QTest::newRow("USB not yet") << (k4 + QStringList{"--usb"}) << 69 << "not available yet"
-                                 << "";
+    QTest::newRow("--printer without a name")
+        << (k4 + QStringList{"--usb", "--printer", " "}) << 64 << "--printer takes the name"
+        << "";
     QTest::newRow("serial line option for Ethernet")
         << (k4 + eth + QStringList{"--parity", "odd"}) << 64 << "'--parity' does not apply"
         << "";

@@ -7,7 +7,9 @@
 #include "dialogs/tfftppassword.h"
 #include "dialogs/tfparallelportdlg.h"
 #include "dialogs/tfprogressdlg.h"
+#include "dialogs/tfusbprinters.h"
 #include "dialogs/twophaseprogressbar.h"
+#include "fixtures/cupsserver.h"
 #include "fixtures/ftpserver.h"
 #include "fixtures/printeremulator.h"
 #include "fixtures/ptypair.h"
@@ -41,6 +43,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -171,6 +174,8 @@ private slots:
     void serialUpdateThroughATerminal();
     void ftpPasswordDialog();
     void ftpUpdateFromTheUpdateButton();
+    void usbPrinterChooser();
+    void usbUpdateThroughTheChooser();
 
 private:
     std::unique_ptr<TFMainForm> newForm(const QStringList &arguments = {});
@@ -615,8 +620,6 @@ void TestMainWindow::refusalsBeforeSending_data()
     QTest::newRow("wrong extension")
         << 13 << 3 << "@fw.bin"
         << "The file fw.bin is not a valid firmware file for this printer !" << ip;
-    QTest::newRow("USB not built yet") << 13 << 2 << "@fw.n2"
-                                       << "not available yet" << ip;
     QTest::newRow("FTP, address not complete") << 26 << 0 << "@fw.gz"
                                                << "Please enter the printer's IP address"
                                                << "192.168.10";
@@ -1363,6 +1366,136 @@ void TestMainWindow::ftpUpdateFromTheUpdateButton()
     QCOMPARE(records.at(1).text, UpdateDone);
     QVERIFY(server.commands().contains(QStringLiteral("USER ftpprint")));
     QCOMPARE(server.stored(QStringLiteral("idra.ppp")), content);
+}
+
+namespace {
+
+// Runs action once the USB printer chooser is on screen (it is made at its first opening).
+void whenChooserShown(QObject *context, std::function<void(TFUSBPrinters *)> action)
+{
+    QTimer::singleShot(0, context, [action] {
+        TFUSBPrinters *dlg = nullptr;
+        QDeadlineTimer deadline(5000);
+        while (!(dlg = TFUSBPrinters::instance()) || !dlg->isVisible()) {
+            if (deadline.hasExpired())
+                return;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        action(dlg);
+        if (dlg->isVisible())
+            dlg->done(QDialog::Rejected);
+    });
+}
+
+} // namespace
+
+void TestMainWindow::usbPrinterChooser()
+{
+    // Offline printers hidden at first; OK only while a row is selected; the index is that of
+    // the last printer of the selected name; the box clears the selection and keeps its state.
+    const QList<TUSBPrinter> printers{
+        {QStringLiteral("Bench"), QStringLiteral("usb://Maker/ZEB6?serial=1"), tssPrinterReady},
+        {QStringLiteral("Shelf"), QStringLiteral("usb://Maker/ZEB6?serial=2"), tssPrinterOffline},
+        {QStringLiteral("Bench"), QStringLiteral("usb://Maker/ZEB6?serial=3"), tssPrinterPaused},
+    };
+    auto form = newForm();
+    QStringList seen;
+    qsizetype indexOfSelection = -5;
+    whenChooserShown(form.get(), [&](TFUSBPrinters *dlg) {
+        auto *list = child<QTreeWidget>(dlg, "ListViewPrinters");
+        auto *ok = child<QPushButton>(dlg, "ButtonOK");
+        auto *hide = child<QCheckBox>(dlg, "CheckBoxHideOffline");
+        QApplication::setActiveWindow(dlg);
+        seen << dlg->windowTitle() << QString::number(list->topLevelItemCount())
+             << (ok->isEnabled() ? "ok" : "no ok") << (hide->isChecked() ? "hidden" : "shown")
+             << list->headerItem()->text(0) + "/" + list->headerItem()->text(1)
+             << ((dlg->windowFlags() & Qt::WindowStaysOnTopHint) ? "on top" : "not on top")
+             << (dlg->focusWidget() == list ? "list focused" : "focus elsewhere");
+        list->setCurrentItem(list->topLevelItem(1)); // the second "Bench"
+        seen << (ok->isEnabled() ? "ok" : "no ok");
+        indexOfSelection = dlg->ListSelectedIndex();
+        hide->click(); // all rows again, nothing selected
+        seen << QString::number(list->topLevelItemCount()) << (ok->isEnabled() ? "ok" : "no ok");
+        QTest::keyClick(list, Qt::Key_Down); // the first row, by keyboard
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    QCOMPARE(TFUSBPrinters::ShowUSBPrinters(form.get(), printers), 1);
+    QCOMPARE(seen, (QStringList{"USB printers", "2", "no ok", "hidden", "Printer name/Port",
+                                "on top", "list focused", "ok", "3", "no ok"}));
+    QCOMPARE(indexOfSelection, 2);
+    QCOMPARE(TFUSBPrinters::instance()->ListSelectedIndex(), 2); // "Bench": the last one
+
+    // The second opening: the box as it was left (all rows); the close box gives 2.
+    int rows = 0;
+    whenChooserShown(form.get(), [&rows](TFUSBPrinters *dlg) {
+        rows = child<QTreeWidget>(dlg, "ListViewPrinters")->topLevelItemCount();
+        dlg->close();
+    });
+    QCOMPARE(TFUSBPrinters::ShowUSBPrinters(form.get(), printers), 2);
+    QCOMPARE(rows, 3);
+
+    // An empty list: no index.
+    const QList<TUSBPrinter> none;
+    whenChooserShown(form.get(), [](TFUSBPrinters *dlg) {
+        QVERIFY(!child<QPushButton>(dlg, "ButtonOK")->isEnabled());
+    });
+    QCOMPARE(TFUSBPrinters::ShowUSBPrinters(form.get(), none), 2);
+    QCOMPARE(TFUSBPrinters::instance()->ListSelectedIndex(), -1);
+}
+
+void TestMainWindow::usbUpdateThroughTheChooser()
+{
+    // Two USB printers of the model: the chooser, the second one chosen, the prepare question,
+    // command and file as one held job "Firmware update" of that printer, "Update done".
+    CupsServer cups;
+    QVERIFY2(cups.isRunning(), qPrintable(cups.errorString()));
+    for (const char *name : {"ZEB6_Bench", "ZEB6_Shelf"})
+        QVERIFY2(cups.addPrinter(name, "Maker ZEB6 300dpi",
+                                 QStringLiteral("usb://Maker/ZEB6?serial=%1").arg(name),
+                                 {"job-hold-until-default=indefinite"}),
+                 qPrintable(cups.errorString()));
+    const QByteArray firmware = QByteArray(50000, 'U') + QByteArray("\r\n\x1b", 3);
+    const QString file = writeTestFile(FDir.filePath("zeb.n2"), firmware);
+    auto form = newForm();
+
+    // A model without an installed printer: the program's message, nothing else.
+    selectModel(*form, 18); // Vinta 4
+    form->selectPort(2);
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    form->cxButtonUpdateClick();
+    const auto refused = MessageBox::takeRecords();
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().text, QStringLiteral("No USB Windows driver seems to be installed."
+                                                  "\r\nPlease install the Windows driver first."));
+    QVERIFY(!form->sendThread()->IsSending());
+
+    selectModel(*form, 19); // ZEB4, ZEB6
+    form->selectPort(2);
+    QCOMPARE(portCaptions(*form).at(2), QStringLiteral("USB"));
+    child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
+    form->progressDlg()->setUpdateWaitTime(1000);
+    QStringList offered;
+    whenChooserShown(form.get(), [&offered](TFUSBPrinters *dlg) {
+        auto *list = child<QTreeWidget>(dlg, "ListViewPrinters");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            offered << list->topLevelItem(i)->text(0);
+        list->setCurrentItem(list->topLevelItem(1));
+        child<QPushButton>(dlg, "ButtonOK")->click();
+    });
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    QCOMPARE(offered, (QStringList{"ZEB6_Bench", "ZEB6_Shelf"}));
+    QVERIFY(form->progressDlg()->isVisible());
+    // 8 seconds after the transfer the install time starts; 1 second here.
+    QTRY_VERIFY_WITH_TIMEOUT(!form->progressDlg()->isVisible(), 20000);
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 2);
+    QVERIFY(records.at(0).text.startsWith(QStringLiteral("Prepare the printer")));
+    QCOMPARE(records.at(1).text, UpdateDone);
+    QVERIFY(cups.jobs("ZEB6_Bench").isEmpty());
+    const QList<CupsServer::Job> jobs = cups.jobs("ZEB6_Shelf");
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs.first().title, QStringLiteral("Firmware update"));
+    QCOMPARE(cups.document(jobs.first().id), QByteArray("q17;6914\r\n") + firmware);
 }
 
 QTEST_MAIN(TestMainWindow)

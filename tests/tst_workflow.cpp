@@ -156,7 +156,14 @@ public:
         password = QStringLiteral("typed");
         return FYes;
     }
+    int chooseUsbPrinter(const QList<TUSBPrinter> &printers) override
+    {
+        for (const TUSBPrinter &printer : printers)
+            asked << printer.PrinterName;
+        return chosen;
+    }
     QStringList asked;
+    int chosen = NoPrinterChosen;
 
 private:
     bool FYes;
@@ -202,10 +209,6 @@ void TestWorkflow::plan_data()
         << 0 << 0 << "fw.32h" << eth << "192.168.10.110"
         << "9100" << int(Workflow::Refusal::PortNotOffered)
         << "The printer Corvin3 200dpi cannot be updated over the port Ethernet.";
-    QTest::newRow("USB not built")
-        << 13 << 0 << "fw.n2" << int(Catalogue::PortEntry::Usb) << ""
-        << "9100" << int(Workflow::Refusal::NotAvailable)
-        << "Updates over the port USB are not available yet in this version.";
     QTest::newRow("no second kind") << 23 << 1 << "fw.tfw" << eth << "192.168.10.110"
                                     << "9100" << int(Workflow::Refusal::KindNotOffered)
                                     << "The printer PELVO 2, PELVO 4, PELVO 4.3, PELVO 6.3 has no "

@@ -170,8 +170,11 @@ QList<OptionSpec> SendCommand::options() const
         option("--stop-bits", "S", QStringLiteral("serial stop bits (1)"), "",
                {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")}),
         option("--parallel", "DEVICE", QStringLiteral("a parallel port")),
-        option("--usb", "", QStringLiteral("a USB printer of the print spooler")),
-        option("--printer", "QUEUE", QStringLiteral("the spooler's printer, when several fit")),
+        option("--usb", "",
+               QStringLiteral("the USB printer of the model in the print spooler (when there are "
+                              "several, name one with --printer)")),
+        option("--printer", "QUEUE",
+               QStringLiteral("this printer of the print spooler, whatever its driver and port")),
         option("--assume-yes", "", QStringLiteral("send without asking on a terminal"), "-y"),
         option("--dry-run", "", QStringLiteral("check everything, send nothing"), "-n"),
         option("--no-wait", "",
@@ -337,6 +340,11 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
         if (const auto problem = readFtpPassword(arguments, choice))
             return usageError(*problem);
     }
+    if (*choice.port == Catalogue::PortEntry::Usb) {
+        choice.usbPrinter = arguments.value(QStringLiteral("--printer"));
+        if (arguments.has(QStringLiteral("--printer")) && choice.usbPrinter.trimmed().isEmpty())
+            return usageError(QStringLiteral("--printer takes the name of a spooler printer"));
+    }
     if (*choice.port == Catalogue::PortEntry::Serial) {
         if (arguments.has(QStringLiteral("--baud"))) {
             bool ok = false;
@@ -377,15 +385,29 @@ int SendCommand::run(const CliEnvironment &environment, const Arguments &argumen
     GlobalSettings settings = GlobalSettings::read(*environment.settings);
     if (const auto exitCode = readChoice(arguments, choice, settings))
         return *exitCode;
+    // USB printers from the print spooler; a printer it cannot read is only mentioned.
+    UsbDiscovery usb(systemSpooler(), [](int code) {
+        if (Console::instance().verbose())
+            Console::instance().status(
+                code == SendResult::PrinterOpenFailed
+                    ? Texts::tr("a printer of the spooler cannot be opened (%1)").arg(code)
+                    : Texts::tr("a printer's information cannot be read (%1)").arg(code));
+    });
     if (FDryRun) {
         const Workflow::PlanResult planned = Workflow::planUpdate(choice, settings);
         if (!planned.plan)
             return refuse(planned.refusal);
         FPlan = *planned.plan;
+        if (FPlan.properties.PortType == PortTypes::Usb) {
+            Workflow::Refusal refusal;
+            if (Workflow::findUsbPrinter(choice, usb, *this, FPlan, refusal) !=
+                Workflow::Preparation::Ready)
+                return refuse(refusal);
+        }
         return dryRun();
     }
     // The checks, then the questions, answered from the options and on a terminal.
-    const Workflow::Preparation prepared = Workflow::prepare(choice, settings, *this);
+    const Workflow::Preparation prepared = Workflow::prepare(choice, settings, *this, &usb);
     if (prepared.status == Workflow::Preparation::Refused)
         return refuse(prepared.refusal);
     FPlan = prepared.plan;
@@ -422,6 +444,23 @@ int SendCommand::refuse(const Workflow::Refusal &refusal)
         finish(ExitCode::Unavailable, QStringLiteral("unavailable"), QStringLiteral("checks"),
                refusal.text);
         return ExitCode::Unavailable;
+    case Workflow::Refusal::SpoolerUnreachable:
+        Console::instance().error(refusal.subject, refusal.text, refusal.cause);
+        finish(ExitCode::Unreachable, QStringLiteral("unreachable"), QStringLiteral("checks"),
+               refusal.text);
+        return ExitCode::Unreachable;
+    case Workflow::Refusal::SeveralPrinters:
+        // The printers that fit, one a line, and how to name one.
+        Console::instance().error(refusal.subject, refusal.text);
+        std::fprintf(stderr, "%s\nhint: %s\n", qUtf8Printable(refusal.cause),
+                     qUtf8Printable(Texts::tr("choose one with --printer NAME")));
+        std::fflush(stderr);
+        finish(ExitCode::Refused, QStringLiteral("refused"), QStringLiteral("checks"),
+               refusal.text);
+        return ExitCode::Refused;
+    case Workflow::Refusal::PrinterNotFound:
+    case Workflow::Refusal::PrinterNotReady:
+        break;
     case Workflow::Refusal::BadChoice:
     case Workflow::Refusal::BadAddress:
         // Typed on the command line: wrong usage.
@@ -498,6 +537,11 @@ bool SendCommand::ftpPassword(const QString &, QString &password)
 {
     password = FFtpPassword; // read from its source with the options
     return true;
+}
+
+int SendCommand::chooseUsbPrinter(const QList<TUSBPrinter> &)
+{
+    return CannotChoose; // the user names one with --printer
 }
 
 void SendCommand::send()

@@ -34,6 +34,7 @@ public:
 private:
     bool confirmPrepare(const Workflow::UpdatePlan &plan) override;
     bool ftpPassword(const QString &userName, QString &password) override;
+    int chooseUsbPrinter(const QList<TUSBPrinter> &printers) override;
     // The options as the user's choice; an exit code when they are wrong.
     std::optional<int> readChoice(const Arguments &arguments, Workflow::UpdateChoice &choice,
                                   GlobalSettings &settings);

@@ -79,6 +79,7 @@ public:
     void cxButtonUpdateClick();
     bool confirmPrepare(const Workflow::UpdatePlan &plan) override;
     bool ftpPassword(const QString &userName, QString &password) override;
+    int chooseUsbPrinter(const QList<TUSBPrinter> &printers) override;
     void handleProgress(qint64 fileSize, qint64 bytesSent);
     void handleResult(const Workflow::Outcome &outcome);
     // The user's choice as the controls hold it.

@@ -7,12 +7,14 @@
 #include "dialogs/tfcomportdlg.h"
 #include "dialogs/tfftppassword.h"
 #include "dialogs/tfprogressdlg.h"
+#include "dialogs/tfusbprinters.h"
 #include "filenameedit.h"
 #include "tfmainform.h"
 #include "transfer/sendthread.h"
 #include "workflow/updatesession.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -25,10 +27,18 @@ void TFMainForm::cxButtonUpdateClick()
     }
     FProgressDlg->setCancel(false);
 
+    // USB printers are found through the send thread's discovery, on this thread.
+    const std::unique_ptr<UsbDiscovery> usb = FSendThread->usbDiscovery();
     const Workflow::Preparation prepared =
-        Workflow::prepare(currentChoice(), GlobalSettings::read(FIni), *this);
-    if (prepared.status == Workflow::Preparation::Refused)
-        MessageBox::error(this, prepared.refusal.text);
+        Workflow::prepare(currentChoice(), GlobalSettings::read(FIni), *this, usb.get());
+    if (prepared.status == Workflow::Preparation::Refused) {
+        // The spooler's own words help whoever looks after it.
+        const Workflow::Refusal &refusal = prepared.refusal;
+        MessageBox::error(this, refusal.reason == Workflow::Refusal::SpoolerUnreachable &&
+                                        !refusal.cause.isEmpty()
+                                    ? QStringLiteral("%1\r\n%2").arg(refusal.text, refusal.cause)
+                                    : refusal.text);
+    }
     if (prepared.status != Workflow::Preparation::Ready)
         return;
 
@@ -63,6 +73,8 @@ Workflow::UpdateChoice TFMainForm::currentChoice() const
     choice.address = JvIPAddress->text();
     choice.ipPort = cxMaskEditIPPort->text();
     choice.useDefaultPasswords = cxCheckBoxDefaultPassword->isChecked();
+    choice.modelText = cxComboBoxPrinterModel->currentText();
+    choice.debugMode = DebugMode();
     return choice;
 }
 
@@ -74,6 +86,13 @@ bool TFMainForm::confirmPrepare(const Workflow::UpdatePlan &plan)
 bool TFMainForm::ftpPassword(const QString &userName, QString &password)
 {
     return TFFTPPassword::ShowFTPPassword(this, userName, password) == 1;
+}
+
+int TFMainForm::chooseUsbPrinter(const QList<TUSBPrinter> &printers)
+{
+    if (TFUSBPrinters::ShowUSBPrinters(this, printers) != 1)
+        return NoPrinterChosen;
+    return int(TFUSBPrinters::instance()->ListSelectedIndex());
 }
 
 void TFMainForm::startSession(const Workflow::UpdatePlan &plan)

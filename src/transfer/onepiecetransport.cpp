@@ -20,7 +20,7 @@ void OnePieceTransport::run(const SendProperties &request, TransferContext &cont
             return;
         }
     }
-    ClosePort();
+    FPortWriter.reset();
     FOpenError.clear();
     context.step(SendStep::Connecting);
     FPortWriter = FOpenPort(request, &FOpenError);
@@ -46,6 +46,15 @@ bool OnePieceTransport::WritePort(const QByteArray &bytes)
 
 void OnePieceTransport::ClosePort()
 {
+    if (FPortWriter)
+        FPortWriter->finish();
+    FPortWriter.reset();
+}
+
+void OnePieceTransport::DropPort()
+{
+    if (FPortWriter)
+        FPortWriter->abandon();
     FPortWriter.reset();
 }
 
@@ -54,7 +63,7 @@ void OnePieceTransport::cancelled(TransferContext &context)
     // No byte of the file after a cancel: the printer's interpreter is reset, if the port is
     // open, and the cancel is reported.
     WritePort(EscT);
-    ClosePort();
+    DropPort();
     context.result(SendResult::Cancelled);
 }
 
@@ -67,7 +76,7 @@ void OnePieceTransport::SendWholeFile(QFile &file, const SendProperties &request
     if (size > 0) {
         const QByteArray buffer = file.read(size);
         if (buffer.size() != size) {
-            ClosePort();
+            DropPort();
             context.result(SendResult::Failed,
                            buffer.size() < size && file.error() == QFile::NoError
                                ? SendFile::endedEarlyCause(request.FileName)
@@ -76,7 +85,7 @@ void OnePieceTransport::SendWholeFile(QFile &file, const SendProperties &request
         }
         context.progress(size, size); // ahead of the write, which may take long
         if (!FPortWriter || !FPortWriter->isOpen()) {
-            ClosePort();
+            DropPort();
             context.unreachable(
                 FOpenError.isEmpty()
                     ? Texts::tr("The port %1 cannot be opened.").arg(request.PortType)
@@ -91,7 +100,7 @@ void OnePieceTransport::SendWholeFile(QFile &file, const SendProperties &request
             if (cause.isEmpty())
                 cause = Texts::tr("The port %1 did not take the file.").arg(request.PortType);
             WritePort(EscT); // reaches the printer only if the port is still open
-            ClosePort();
+            DropPort();
             context.result(SendResult::Failed, cause);
             return;
         }
@@ -101,8 +110,17 @@ void OnePieceTransport::SendWholeFile(QFile &file, const SendProperties &request
         if (context.cancelled())
             return cancelled(context);
     }
-    // An empty file: nothing to write, the transfer is complete as it stands.
-    ClosePort();
+    // An empty file: nothing to write, the transfer is complete as it stands. A port that holds
+    // the bytes back (a spooler job) must take them now.
+    if (FPortWriter && !FPortWriter->finish()) {
+        QString cause = FPortWriter->errorString();
+        if (cause.isEmpty())
+            cause = Texts::tr("The port %1 did not take the file.").arg(request.PortType);
+        FPortWriter.reset();
+        context.result(SendResult::Failed, cause);
+        return;
+    }
+    FPortWriter.reset();
     context.step(SendStep::Closed);
     context.result(SendResult::Done);
 }

@@ -22,6 +22,12 @@ public:
     virtual bool write(const QByteArray &bytes) = 0;
     // Why the last write failed, in the user's language; may be empty.
     virtual QString errorString() const { return QString(); }
+    // Everything is written: a port that holds its bytes back until the end (a spooler job)
+    // hands them on now. False when they will not reach the printer.
+    virtual bool finish() { return true; }
+    // The request is given up: a port that holds its bytes back drops them; a device has
+    // passed them on already.
+    virtual void abandon() {}
 };
 
 // Opens the port of a request (its PortType and settings). Nothing when it cannot be opened,

@@ -181,6 +181,22 @@ void TSendThread::release(TSendThread *thread, int msecs)
         delete thread;
 }
 
+std::unique_ptr<UsbDiscovery> TSendThread::usbDiscovery()
+{
+    return std::make_unique<UsbDiscovery>(FSpooler(), [this](int code) { emit result(code, 0); });
+}
+
+std::optional<QString> TSendThread::GetUSBPrinters(const QString &PrinterName,
+                                                   QList<TUSBPrinter> &Printerlist, bool DebugMode)
+{
+    return usbDiscovery()->GetUSBPrinters(PrinterName, Printerlist, DebugMode);
+}
+
+TtavPrinterStatus TSendThread::GetUSBPrinterStatus()
+{
+    return usbDiscovery()->GetUSBPrinterStatus(properties().USBPrinterName);
+}
+
 std::unique_ptr<Transport> TSendThread::makeTransport(const QString &portType)
 {
     if (FMakeTransport)

@@ -17,7 +17,9 @@
 
 #include "portwriter.h"
 #include "sendtypes.h"
+#include "spooler.h"
 #include "transport.h"
+#include "usbdiscovery.h"
 
 #include <QMutex>
 #include <QThread>
@@ -69,6 +71,20 @@ public:
     // progressAvailable(). Any thread.
     std::pair<qint64, qint64> takeProgress();
 
+    // USB printers of the print spooler, on the calling thread; spooler failures (-3, -4) are
+    // reported through result(), queued like every result.
+    std::optional<QString> GetUSBPrinters(const QString &PrinterName,
+                                          QList<TUSBPrinter> &Printerlist, bool DebugMode);
+    // The state of the printer named by the properties' USBPrinterName.
+    TtavPrinterStatus GetUSBPrinterStatus();
+    // The discovery behind both, for the update path.
+    std::unique_ptr<UsbDiscovery> usbDiscovery();
+    // Where discovery finds the spooler (the system's by default); a new one for every search.
+    void setSpoolerFactory(std::function<std::unique_ptr<Spooler>()> factory)
+    {
+        FSpooler = std::move(factory);
+    }
+
     // Where the one-piece ports (serial, parallel, USB) come from; set before start().
     void setPortWriterFactory(PortWriterFactory factory) { FOpenPort = std::move(factory); }
     // Which transport carries a port type; set before start(). By default raw TCP for "IP",
@@ -108,6 +124,8 @@ private:
     std::atomic<qint64> FLatestTotal{-1};
     std::atomic<qint64> FLatestSent{0};
     std::atomic_bool FProgressSignalled{false};
+
+    std::function<std::unique_ptr<Spooler>()> FSpooler = systemSpooler; // the owner's thread
 
     // On the send thread only.
     PortWriterFactory FOpenPort = openPortWriter;

@@ -168,11 +168,6 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
     p.StallTimeOut = settings.stallTimeOutSeconds * 1000;
     p.FtpPassive = settings.ftpPassive;
 
-    if (port == Catalogue::PortEntry::Usb) {
-        // USB updates come with their transport.
-        const QString name = portName(port, choice.device);
-        return refuse(Refusal::NotAvailable, notAvailableText(name), name);
-    }
     std::optional<QString> address;
     QString host; // the address as it stands before a port: an IPv6 address in brackets
     if (port == Catalogue::PortEntry::Ethernet) {
@@ -208,6 +203,11 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
         p.IPAddress = *address;
         p.IPPort = QString::number(*ipPort);
         plan.target = QStringLiteral("%1:%2").arg(host, p.IPPort);
+    } else if (port == Catalogue::PortEntry::Usb) {
+        // A printer of the print spooler: which one is found before the update (findUsbPrinter).
+        p.PortType = PortTypes::Usb;
+        p.USBPrinterName = choice.usbPrinter;
+        plan.target = choice.usbPrinter.isEmpty() ? Texts::tr("USB") : choice.usbPrinter;
     } else {
         // A serial or parallel device, by its name; the line settings count for a terminal.
         const QString device = choice.device.trimmed();
@@ -232,8 +232,102 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
     return PlanResult{plan, {}};
 }
 
+Preparation::Status findUsbPrinter(const UpdateChoice &choice, UsbDiscovery &usb,
+                                   UpdateQuestions &questions, UpdatePlan &plan, Refusal &refusal)
+{
+    const auto refused = [&](Refusal::Reason reason, const QString &text, const QString &subject,
+                             const QString &cause = QString()) {
+        refusal = Refusal{reason, text, subject, cause};
+        return Preparation::Refused;
+    };
+    const auto unreachable = [&](const QString &cause) {
+        return refused(Refusal::SpoolerUnreachable,
+                       Texts::tr("The print spooler cannot be reached."), Texts::tr("USB"), cause);
+    };
+
+    TUSBPrinter chosen;
+    if (!choice.usbPrinter.isEmpty()) {
+        chosen.PrinterName = choice.usbPrinter; // named by the user: no search
+    } else {
+        const QString modelText =
+            choice.modelText.isEmpty() ? Catalogue::displayName(choice.model) : choice.modelText;
+        QList<TUSBPrinter> candidates;
+        if (const auto cause = usb.GetUSBPrinters(modelText, candidates, choice.debugMode))
+            return unreachable(*cause);
+        if (candidates.isEmpty())
+            return refused(Refusal::PrinterNotFound,
+                           Texts::tr("No USB Windows driver seems to be installed.\r\nPlease "
+                                     "install the Windows driver first."),
+                           modelText);
+        int index = 0;
+        if (candidates.size() > 1) {
+            index = questions.chooseUsbPrinter(candidates);
+            if (index == UpdateQuestions::CannotChoose) {
+                QStringList rows;
+                for (const TUSBPrinter &printer : std::as_const(candidates))
+                    rows << QStringLiteral("%1\t%2\t%3")
+                                .arg(printer.PrinterName, printer.PrinterPort,
+                                     printerStatusName(printer.PrinterStatus));
+                return refused(Refusal::SeveralPrinters,
+                               Texts::tr("More than one USB printer has been detected."), modelText,
+                               rows.join(QLatin1Char('\n')));
+            }
+            if (index < 0 || index >= candidates.size())
+                return Preparation::Declined;
+        }
+        chosen = candidates.at(index);
+    }
+
+    // The printer's state now, whether it was found or named.
+    QString cause;
+    TUSBPrinter current;
+    switch (usb.lookUp(chosen.PrinterName, current, &cause)) {
+    case Spooler::Lookup::Unreachable:
+        return unreachable(cause);
+    case Spooler::Lookup::CannotOpen:
+        return refused(Refusal::PrinterNotFound,
+                       Texts::tr("The print spooler has no printer %1.").arg(chosen.PrinterName),
+                       chosen.PrinterName, cause);
+    case Spooler::Lookup::CannotRead:
+        current = chosen; // its state cannot be known: it is tried as it is
+        current.PrinterStatus = tssPrinterReady;
+        break;
+    case Spooler::Lookup::Found:
+        break;
+    }
+    if (current.PrinterStatus == tssPrinterOffline)
+        return refused(Refusal::PrinterNotReady,
+                       Texts::tr("The printer you are trying to update is currently offline.\r\n"
+                                 "Please first start the printer and then try again."),
+                       chosen.PrinterName);
+    if (current.PrinterStatus == tssPrinterPaused)
+        return refused(Refusal::PrinterNotReady,
+                       Texts::tr("The printer you are trying to update is currently paused.\r\n"
+                                 "Please first start the printer and then try again."),
+                       chosen.PrinterName);
+    plan.properties.USBPrinterName = chosen.PrinterName;
+    plan.properties.USBPrinterPort =
+        chosen.PrinterPort.isEmpty() ? current.PrinterPort : chosen.PrinterPort;
+    plan.target = chosen.PrinterName;
+    return Preparation::Ready;
+}
+
+QString printerStatusName(TtavPrinterStatus status)
+{
+    switch (status) {
+    case tssPrinterOffline:
+        return Texts::tr("offline");
+    case tssPrinterPaused:
+        return Texts::tr("paused");
+    case tssPrinterReady:
+    case tssNoPrinter:
+        break;
+    }
+    return Texts::tr("ready");
+}
+
 Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
-                    UpdateQuestions &questions)
+                    UpdateQuestions &questions, UsbDiscovery *usb)
 {
     Preparation result;
     PlanResult planned = planUpdate(choice, settings);
@@ -243,6 +337,16 @@ Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
     }
     result.plan = *planned.plan;
     SendProperties &p = result.plan.properties;
+    if (p.PortType == PortTypes::Usb) {
+        if (!usb) {
+            result.refusal = Refusal{Refusal::NotAvailable, notAvailableText(Texts::tr("USB")),
+                                     Texts::tr("USB"), QString()};
+            return result;
+        }
+        result.status = findUsbPrinter(choice, *usb, questions, result.plan, result.refusal);
+        if (result.status != Preparation::Ready)
+            return result;
+    }
     if (p.PortType == PortTypes::Ftp && !choice.useDefaultPasswords &&
         !questions.ftpPassword(p.FtpUserName, p.FtpPassword)) {
         result.status = Preparation::Declined;

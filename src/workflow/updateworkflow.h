@@ -8,6 +8,7 @@
 #include "catalogue/catalogue.h"
 #include "settings/globalsettings.h"
 #include "transfer/sendtypes.h"
+#include "transfer/usbdiscovery.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -44,6 +45,11 @@ struct UpdateChoice
     bool allowEmptyFile = true;              // an empty file is sent as it is
     // The second kind the user named ("bootloader", "ppp"); None: whichever the model has.
     Catalogue::SecondKind namedSecondKind = Catalogue::SecondKind::None;
+    // USB: the model's text for discovery (empty: its display name), or the spooler printer the
+    // user named, taken whatever its driver and port; discovery writes its report in debug mode.
+    QString modelText;
+    QString usbPrinter;
+    bool debugMode = false;
 };
 
 // Why an update was refused before anything was sent.
@@ -51,12 +57,16 @@ struct Refusal
 {
     enum Reason
     {
-        BadChoice,      // no such model, no port entry chosen
-        KindNotOffered, // the model has no such update kind
-        BadFile,        // missing, unreadable, not a regular file, wrong extension
-        PortNotOffered, // the model cannot be updated over that port
-        NotAvailable,   // the port's transport is not built into this version
-        BadAddress      // the printer's address or TCP port is not valid
+        BadChoice,         // no such model, no port entry chosen
+        KindNotOffered,    // the model has no such update kind
+        BadFile,           // missing, unreadable, not a regular file, wrong extension
+        PortNotOffered,    // the model cannot be updated over that port
+        NotAvailable,      // the port's transport is not built into this version
+        BadAddress,        // the printer's address or TCP port is not valid
+        PrinterNotFound,   // USB: no printer of the model, or none of the name given
+        PrinterNotReady,   // USB: the printer is offline or paused
+        SeveralPrinters,   // USB: more than one printer fits and none was chosen
+        SpoolerUnreachable // USB: the print spooler cannot be reached
     };
     Reason reason;
     QString text;    // in the user's language
@@ -89,6 +99,11 @@ public:
     // The password of the printer's FTP account (only asked when the default passwords are not
     // used); false ends the update silently.
     virtual bool ftpPassword(const QString &userName, QString &password) = 0;
+    // Which of several USB printers of the model to update: an index into printers,
+    // NoPrinterChosen to end the update silently, or CannotChoose to refuse it with the list.
+    virtual int chooseUsbPrinter(const QList<TUSBPrinter> &printers) = 0;
+    static constexpr int NoPrinterChosen = -1;
+    static constexpr int CannotChoose = -2;
 };
 
 struct PlanResult
@@ -115,9 +130,17 @@ struct Preparation
 };
 
 // planUpdate, then the questions: what the Update button and "quorvane-cli send" do before
-// they send.
+// they send. USB updates find their printer through usb (the send thread's discovery).
 Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
-                    UpdateQuestions &questions);
+                    UpdateQuestions &questions, UsbDiscovery *usb = nullptr);
+
+// The printer of a USB plan: the one the choice names, else the one discovery finds (asking the
+// user among several); then its state must let the update go. Sets the plan's printer and target.
+Preparation::Status findUsbPrinter(const UpdateChoice &choice, UsbDiscovery &usb,
+                                   UpdateQuestions &questions, UpdatePlan &plan, Refusal &refusal);
+
+// A USB printer's state in a word: "ready", "offline" or "paused" (translated).
+QString printerStatusName(TtavPrinterStatus status);
 
 // The printer's address as it is connected to: a four-part IPv4 address (written with decimal
 // parts), an IPv6 address (with or without brackets), or a host name; nothing when it is none

@@ -1,15 +1,13 @@
-// The one-piece ports of a Unix system: serial and parallel devices. USB printers through the
-// print spooler are not built into this version.
+// The one-piece ports of a Unix system: serial and parallel devices, and USB printers through
+// the print spooler.
 
 #include "deviceport_posix.h"
 #include "transfer/portwriter.h"
+#include "transfer/spoolerport.h"
 
 std::unique_ptr<PortWriter> openPortWriter(const SendProperties &properties, QString *error)
 {
-    if (properties.PortType == PortTypes::Usb) {
-        if (error)
-            *error = notAvailableText(properties.PortType);
-        return nullptr;
-    }
+    if (properties.PortType == PortTypes::Usb)
+        return openSpoolerPort(systemSpooler(), properties, error);
     return openDevicePort(properties, error);
 }

@@ -1,0 +1,269 @@
+// The print spooler of a Unix system: CUPS, reached at the server that the user's CUPS settings
+// (or CUPS_SERVER) name. A printer's driver is its make and model, its port its device URI;
+// offline means the reason "offline-report" or a queue that accepts no jobs, paused a stopped
+// queue. Jobs are streamed over a connection of their own, so that one can be dropped mid-way.
+
+#include "transfer/spooler.h"
+
+#include <cups/cups.h>
+
+#include <QByteArray>
+
+#include <sys/socket.h>
+
+namespace {
+
+constexpr int ConnectTimeOutMs = 5000;
+
+http_t *connectToServer(QString *error)
+{
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                ConnectTimeOutMs, nullptr);
+    if (!http && error)
+        *error = QStringLiteral("%1: %2").arg(QString::fromUtf8(cupsServer()),
+                                              QString::fromLocal8Bit(cupsLastErrorString()));
+    return http;
+}
+
+QString lastError()
+{
+    return QString::fromUtf8(cupsLastErrorString());
+}
+
+// The resource and URI of a queue on the server.
+QByteArray printerUri(const QString &name)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", name.toUtf8().constData());
+    return QByteArray(uri);
+}
+
+struct IppDeleter
+{
+    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
+
+bool failed(ipp_status_t status)
+{
+    return status > IPP_STATUS_OK_CONFLICTING;
+}
+
+class CupsJob : public SpoolerJob
+{
+public:
+    CupsJob(http_t *http, QByteArray printer, QByteArray document, int jobId)
+        : FHttp(http)
+        , FPrinter(std::move(printer))
+        , FDocument(std::move(document))
+        , FJobId(jobId)
+    {}
+
+    ~CupsJob() override
+    {
+        if (!FFinished)
+            cancel();
+        if (FHttp)
+            httpClose(FHttp);
+    }
+
+    bool startPage() override
+    {
+        if (cupsStartDocument(FHttp, FPrinter.constData(), FJobId, FDocument.constData(),
+                              CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+            FError = lastError();
+            return false;
+        }
+        FStreaming = true;
+        return true;
+    }
+
+    bool write(const char *bytes, qint64 count) override
+    {
+        if (!FStreaming || FFinished)
+            return false;
+        // In blocks, so that an answer of the server (a refusal) is seen between them.
+        constexpr qint64 Block = 1024 * 1024;
+        for (qint64 done = 0; done < count;) {
+            const qint64 n = qMin(Block, count - done);
+            if (cupsWriteRequestData(FHttp, bytes + done, size_t(n)) != HTTP_STATUS_CONTINUE) {
+                FError = lastError();
+                if (FError.isEmpty())
+                    FError = QStringLiteral("the print spooler took no more data");
+                FStreaming = false;
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+
+    bool finish() override
+    {
+        if (!FStreaming || FFinished)
+            return false;
+        FStreaming = false;
+        if (failed(cupsFinishDocument(FHttp, FPrinter.constData()))) {
+            FError = lastError();
+            return false;
+        }
+        FFinished = true;
+        return true;
+    }
+
+    void cancel() override
+    {
+        if (FFinished || FCancelled)
+            return;
+        FCancelled = true;
+        // The document stream is dropped with its connection; the job is cancelled over a new
+        // one (the old one may be in the middle of a request).
+        if (FHttp) {
+            httpClose(FHttp);
+            FHttp = nullptr;
+        }
+        if (http_t *control = connectToServer(nullptr)) {
+            cupsCancelJob2(control, FPrinter.constData(), FJobId, 0);
+            httpClose(control);
+        }
+    }
+
+    QString errorString() const override { return FError; }
+
+private:
+    http_t *FHttp;
+    QByteArray FPrinter;
+    QByteArray FDocument;
+    int FJobId;
+    bool FStreaming = false;
+    bool FFinished = false;
+    bool FCancelled = false;
+    QString FError;
+};
+
+class CupsSpooler : public Spooler
+{
+public:
+    ~CupsSpooler() override
+    {
+        if (FHttp)
+            httpClose(FHttp);
+    }
+
+    std::optional<QStringList> printerNames(QString *error) override
+    {
+        if (!connected(error))
+            return std::nullopt;
+        ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                     "printer-name");
+        const Ipp response(cupsDoRequest(FHttp, request, "/"));
+        const ipp_status_t status = cupsLastError();
+        if (status == IPP_STATUS_ERROR_NOT_FOUND)
+            return QStringList(); // a spooler without printers
+        if (!response || failed(status)) {
+            if (error)
+                *error = lastError();
+            return std::nullopt;
+        }
+        QStringList names;
+        for (ipp_attribute_t *a = ippFirstAttribute(response.get()); a;
+             a = ippNextAttribute(response.get())) {
+            if (ippGetGroupTag(a) == IPP_TAG_PRINTER && ippGetName(a) &&
+                qstrcmp(ippGetName(a), "printer-name") == 0)
+                names << QString::fromUtf8(ippGetString(a, 0, nullptr));
+        }
+        return names;
+    }
+
+    Lookup printer(const QString &name, SpoolerPrinter &info, QString *error) override
+    {
+        if (!connected(error))
+            return Lookup::Unreachable;
+        static const char *const wanted[] = {
+            "printer-name",  "printer-make-and-model", "device-uri",
+            "printer-state", "printer-state-reasons",  "printer-is-accepting-jobs"};
+        ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        const QByteArray uri = printerUri(name);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                     uri.constData());
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                      int(std::size(wanted)), nullptr, wanted);
+        const Ipp response(cupsDoRequest(FHttp, request, "/"));
+        const ipp_status_t status = cupsLastError();
+        if (!response || failed(status)) {
+            if (error)
+                *error = lastError();
+            if (!response && status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+                return Lookup::Unreachable;
+            return status == IPP_STATUS_ERROR_NOT_FOUND || status == IPP_STATUS_ERROR_FORBIDDEN ||
+                           status == IPP_STATUS_ERROR_NOT_AUTHORIZED
+                       ? Lookup::CannotOpen
+                       : Lookup::CannotRead;
+        }
+        info = SpoolerPrinter();
+        info.name = name;
+        const auto text = [&](const char *attribute) {
+            ipp_attribute_t *a = ippFindAttribute(response.get(), attribute, IPP_TAG_ZERO);
+            return a ? QString::fromUtf8(ippGetString(a, 0, nullptr)) : QString();
+        };
+        info.driver = text("printer-make-and-model");
+        info.port = text("device-uri");
+        if (ipp_attribute_t *a = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
+            info.paused = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+        if (ipp_attribute_t *a =
+                ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+            info.offline = !ippGetBoolean(a, 0);
+        if (ipp_attribute_t *a =
+                ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
+            for (int i = 0; i < ippGetCount(a); ++i) {
+                const QByteArray reason(ippGetString(a, i, nullptr));
+                // "offline-report", or the same reason as a warning or error
+                if (reason == "offline" || reason.startsWith("offline-"))
+                    info.offline = true;
+            }
+        }
+        return Lookup::Found;
+    }
+
+    bool isUsbPort(const QString &port) const override
+    {
+        return port.startsWith(QLatin1String("usb:"));
+    }
+
+    std::unique_ptr<SpoolerJob> startJob(const QString &printer, const QString &document,
+                                         QString *error) override
+    {
+        http_t *http = connectToServer(error);
+        if (!http)
+            return nullptr;
+        const QByteArray name = printer.toUtf8();
+        const QByteArray title = document.toUtf8();
+        const int jobId = cupsCreateJob(http, name.constData(), title.constData(), 0, nullptr);
+        if (jobId <= 0) {
+            if (error)
+                *error = lastError();
+            httpClose(http);
+            return nullptr;
+        }
+        return std::make_unique<CupsJob>(http, name, title, jobId);
+    }
+
+private:
+    bool connected(QString *error)
+    {
+        if (!FHttp)
+            FHttp = connectToServer(error);
+        return FHttp != nullptr;
+    }
+
+    http_t *FHttp = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Spooler> systemSpooler()
+{
+    return std::make_unique<CupsSpooler>();
+}

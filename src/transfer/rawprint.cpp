@@ -1,0 +1,62 @@
+#include "rawprint.h"
+
+#include "translation/tr.h"
+
+TWinRawPrinter::TWinRawPrinter(Spooler &spooler, const QString &PrinterName, const QString &,
+                               const QString &DocumentName)
+{
+    QString cause;
+    FJob = spooler.startJob(PrinterName, DocumentName, &cause);
+    if (!FJob)
+        throw ERawPrinterException(Texts::tr("StartRawPrintJob failed"), cause);
+    if (!FJob->startPage()) {
+        cause = FJob->errorString();
+        FJob->cancel(); // the document was never started: nothing of it stays behind
+        FJob.reset();
+        throw ERawPrinterException(Texts::tr("StartRawPrintPage failed"), cause);
+    }
+}
+
+TWinRawPrinter::~TWinRawPrinter()
+{
+    End();
+}
+
+bool TWinRawPrinter::WriteBuf(const char *P, qint64 BufLen)
+{
+    if (!FJob)
+        return false;
+    if (BufLen <= 0)
+        return true;
+    if (FJob->write(P, BufLen))
+        return true;
+    FError = FJob->errorString();
+    Abort();
+    return false;
+}
+
+bool TWinRawPrinter::End()
+{
+    if (!FJob)
+        return false;
+    const bool accepted = FJob->finish();
+    if (!accepted) {
+        FError = FJob->errorString();
+        FJob->cancel();
+    }
+    FJob.reset();
+    return accepted;
+}
+
+void TWinRawPrinter::Abort()
+{
+    if (!FJob)
+        return;
+    FJob->cancel();
+    FJob.reset();
+}
+
+QString TWinRawPrinter::errorString() const
+{
+    return FError;
+}
