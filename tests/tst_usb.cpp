@@ -7,6 +7,7 @@
 #include "sendrecorder.h"
 #include "testfiles.h"
 #include "transfer/sendthread.h"
+#include "transfer/spoolerport.h"
 #include "transfer/usbdiscovery.h"
 #include "workflow/updateworkflow.h"
 
@@ -16,6 +17,43 @@
 #include <cups/cups.h>
 
 namespace {
+
+// What a job of the test's spooler went through, and where it is to fail.
+struct JobLog
+{
+    bool refuseJob = false;
+    bool refusePage = false;
+    bool refuseWrite = false;
+    bool refuseFinish = false;
+    QByteArray written;
+    QStringList steps;
+};
+
+class FakeJob : public SpoolerJob
+{
+public:
+    explicit FakeJob(JobLog &log)
+        : FLog(log)
+    {}
+    bool startPage() override { return step("page", !FLog.refusePage); }
+    bool write(const char *bytes, qint64 count) override
+    {
+        if (!FLog.refuseWrite)
+            FLog.written.append(bytes, count);
+        return step("write", !FLog.refuseWrite);
+    }
+    bool finish() override { return step("finish", !FLog.refuseFinish); }
+    void cancel() override { FLog.steps << QStringLiteral("cancel"); }
+    QString errorString() const override { return QStringLiteral("refused by the spooler"); }
+
+private:
+    bool step(const char *name, bool ok)
+    {
+        FLog.steps << QLatin1String(name) + (ok ? QString() : QStringLiteral(" refused"));
+        return ok;
+    }
+    JobLog &FLog;
+};
 
 // A spooler whose printers and failures the test sets.
 class FakeSpooler : public Spooler
@@ -52,11 +90,19 @@ public:
         return Lookup::CannotOpen;
     }
     bool isUsbPort(const QString &port) const override { return port.startsWith("usb:"); }
-    std::unique_ptr<SpoolerJob> startJob(const QString &, const QString &, QString *) override
+    std::unique_ptr<SpoolerJob> startJob(const QString &, const QString &document,
+                                         QString *error) override
     {
         count();
-        return nullptr;
+        if (!jobs || jobs->refuseJob) {
+            if (error)
+                *error = QStringLiteral("no such printer");
+            return nullptr;
+        }
+        jobs->steps << QStringLiteral("job ") + document;
+        return std::make_unique<FakeJob>(*jobs);
     }
+    JobLog *jobs = nullptr;
 
 private:
     void count()
@@ -120,6 +166,8 @@ private slots:
     void spoolerNotReachable();
     void updatePathSteps_data();
     void updatePathSteps();
+    void rawPrinter_data();
+    void rawPrinter();
     void jobArrivesWhole();
     void refusedWriteCancelsTheJob();
     void cancelDropsTheJob();
@@ -382,6 +430,65 @@ void TestUsb::updatePathSteps()
     }
     // The chooser is offered the five ZEB printers only when there are several and none is named.
     QCOMPARE(answers.offered.size(), model == 19 && named.isEmpty() ? 5 : 0);
+}
+
+void TestUsb::rawPrinter_data()
+{
+    QTest::addColumn<QString>("refuse"); // job, page, write, finish or nothing
+    QTest::addColumn<QString>("error");  // the constructor's exception, or empty
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("delivered") << ""
+                               << ""
+                               << QStringList{"job Firmware update", "page", "write", "write",
+                                              "finish"};
+    QTest::newRow("no job") << "job"
+                            << "StartRawPrintJob failed" << QStringList{};
+    // The page refused: nothing of the job stays behind.
+    QTest::newRow("no page") << "page"
+                             << "StartRawPrintPage failed"
+                             << QStringList{"job Firmware update", "page refused", "cancel"};
+    // A refused write cancels the job: the printer never gets part of a firmware.
+    QTest::newRow("write refused")
+        << "write"
+        << "" << QStringList{"job Firmware update", "page", "write refused", "cancel"};
+    QTest::newRow("job refused at its end")
+        << "finish"
+        << ""
+        << QStringList{"job Firmware update", "page", "write", "write", "finish refused", "cancel"};
+}
+
+void TestUsb::rawPrinter()
+{
+    QFETCH(QString, refuse);
+    QFETCH(QString, error);
+    QFETCH(QStringList, steps);
+    JobLog log;
+    log.refuseJob = refuse == u"job";
+    log.refusePage = refuse == u"page";
+    log.refuseWrite = refuse == u"write";
+    log.refuseFinish = refuse == u"finish";
+    SendProperties p;
+    p.PortType = PortTypes::Usb;
+    p.USBPrinterName = QStringLiteral("Bench");
+    QString openError;
+    auto spooler = std::make_unique<FakeSpooler>(QList<FakeSpooler::Entry>{});
+    spooler->jobs = &log;
+    std::unique_ptr<PortWriter> port = openSpoolerPort(std::move(spooler), p, &openError);
+    QCOMPARE(port == nullptr, !error.isEmpty());
+    if (!error.isEmpty()) {
+        QVERIFY2(openError.startsWith(error), qPrintable(openError));
+        QCOMPARE(log.steps, steps);
+        return;
+    }
+    const bool written = port->write("q17;6914\r\n") && port->write(QByteArray(1000, 'F'));
+    QCOMPARE(written, refuse != u"write");
+    QCOMPARE(port->isOpen(), refuse != u"write");
+    if (written)
+        QCOMPARE(port->finish(), refuse != u"finish");
+    QVERIFY(refuse.isEmpty() || port->errorString() == u"refused by the spooler");
+    port.reset();
+    QCOMPARE(log.steps, steps);
 }
 
 void TestUsb::jobArrivesWhole()

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# USB (print spooler) delivery time of quorvane-cli send against lp -o raw, both to the same
+# queue of a private CUPS server whose socket:// device is a local listener.
+#
+# Sends a 64 MiB file (and an 8 MiB one, to show that our peak memory does not grow beyond the
+# file, which a one-piece port holds whole) several times, alternating our sender and lp, and
+# measures from the sender's start until the listener has received the whole job. Prints both
+# rates, the median ratio and the peak memory of our sender.
+#
+# Usage: bench/usb_throughput.sh [runs]   (default 5 runs of each sender)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+
+scripts/deps.sh socat time bc iproute2
+[ -x build/src/quorvane-cli ] || scripts/build.sh
+cli=$PWD/build/src/quorvane-cli
+
+work=$(mktemp -d)
+chmod 755 "$work" # the backends run as the user lp
+cupsd_pid=""
+listener_pid=""
+cleanup() {
+  [ -n "$listener_pid" ] && kill "$listener_pid" 2>/dev/null || true
+  [ -n "$cupsd_pid" ] && kill "$cupsd_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private CUPS server on a socket of its own.
+mkdir -p "$work"/etc/ppd "$work"/spool/tmp "$work"/state "$work"/cache "$work"/log
+cat >"$work/etc/cups-files.conf" <<CONF
+ServerRoot $work/etc
+RequestRoot $work/spool
+TempDir $work/spool/tmp
+StateDir $work/state
+CacheDir $work/cache
+ErrorLog $work/log/error_log
+AccessLog $work/log/access_log
+PageLog $work/log/page_log
+User lp
+Group lp
+SystemGroup root
+CONF
+cat >"$work/etc/cupsd.conf" <<CONF
+Listen $work/cups.sock
+Browsing No
+BrowseLocalProtocols none
+WebInterface No
+DefaultAuthType None
+Printcap $work/printcap
+LogLevel warn
+<Location />
+  Order allow,deny
+  Allow @LOCAL
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+/usr/sbin/cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" &
+cupsd_pid=$!
+export CUPS_SERVER=$work/cups.sock
+for _ in $(seq 200); do lpstat -r >/dev/null 2>&1 && break; sleep 0.05; done
+lpstat -r >/dev/null || { echo "cupsd did not start" >&2; exit 1; }
+
+port=$((20000 + RANDOM % 20000))
+lpadmin -p Bench -E -v "socket://127.0.0.1:$port"
+
+big=$work/firmware.n2
+small=$work/small.n2
+head -c $((64 * 1024 * 1024)) /dev/urandom >"$big"
+head -c $((8 * 1024 * 1024)) /dev/urandom >"$small"
+: >"$work/settings.ini"
+
+# Runs one sender and waits until the listener has the whole job; prints "seconds peak_kib".
+timed() {
+  socat -u "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" OPEN:/dev/null &
+  listener_pid=$!
+  for _ in $(seq 200); do
+    ss -ltn "sport = :$port" 2>/dev/null | grep -q LISTEN && break
+    sleep 0.01
+  done
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
+  wait "$listener_pid"
+  end=$(date +%s.%N)
+  listener_pid=""
+  echo "$(echo "$end - $start" | bc -l) $(cat "$work/rss")"
+}
+
+ours() {
+  timed "$cli" --settings "$work/settings.ini" send -y --model 19 --file "$1" --usb \
+    --printer Bench --no-wait
+}
+
+theirs() {
+  timed lp -d Bench -o raw "$1"
+}
+
+. bench/compare.sh
+compare_senders lp "64 MiB" "8 MiB" 0.9
