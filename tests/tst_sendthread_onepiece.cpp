@@ -188,6 +188,15 @@ void TestSendThreadOnePiece::writeFails()
     QVERIFY(FLog->written().isEmpty()); // the port closed itself: ESC t cannot follow
     QCOMPARE(FRecorder->results, QList<qint64>{1});
     QCOMPARE(FRecorder->progress.size(), 1);
+
+    // A refused update-mode command: 1 at once, and the file does not go without it (the port
+    // is not opened a second time for it).
+    sendAndWait("cmd", writeFile("data"));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 2, 10000);
+    QCOMPARE(FRecorder->results, (QList<qint64>{1, 1}));
+    QCOMPARE(FLog->opens, 2);
+    QCOMPARE(FRecorder->progress.size(), 1);
+    QVERIFY(FLog->written().isEmpty());
 }
 
 void TestSendThreadOnePiece::cancelDuringWrite()

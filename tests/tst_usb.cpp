@@ -359,6 +359,14 @@ void TestUsb::spoolerNotReachable()
     QCOMPARE(prepared.refusal.reason, Workflow::Refusal::SpoolerUnreachable);
     QCOMPARE(prepared.refusal.text, QStringLiteral("The print spooler cannot be reached."));
     QVERIFY(prepared.refusal.cause.contains(QStringLiteral("nobody.sock")));
+
+    // Gone in the middle of the search: the same, not "no driver".
+    UsbDiscovery midway(std::make_unique<FakeSpooler>(QList<FakeSpooler::Entry>{
+                            {SpoolerPrinter{"Bench", "Maker ZEB6", "usb://a", false, false},
+                             Spooler::Lookup::Unreachable}}),
+                        [](int) {});
+    QCOMPARE(Workflow::prepare(choice, GlobalSettings(), answers, &midway).refusal.reason,
+             Workflow::Refusal::SpoolerUnreachable);
 }
 
 void TestUsb::updatePathSteps_data()
@@ -539,18 +547,25 @@ void TestUsb::refusedWriteCancelsTheJob()
 
 void TestUsb::cancelDropsTheJob()
 {
-    // A cancel whenever it comes: 2, and no job reaches the printer.
+    // A cancel once the job exists: 2, and the job is cancelled, not handed to the printer.
     PrinterEmulator printer;
     QVERIFY(FCups->addPrinter("Socket", "",
                               QStringLiteral("socket://127.0.0.1:%1").arg(printer.port())));
-    FThread->setProperties(
-        usbRequest("Socket", QByteArray("q17;6914\r\n"), patternBytes(4 * 1024 * 1024)));
-    FThread->Send();
-    FThread->Cancel();
-    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 20000);
-    QCOMPARE(FRecorder->results, QList<qint64>{SendResult::Cancelled});
-    for (const CupsServer::Job &job : FCups->jobs("Socket"))
-        QVERIFY(job.state != JobCompleted);
+    TSendThread thread;
+    SendRecorder recorder(thread);
+    thread.setPortWriterFactory([&thread](const SendProperties &p, QString *error) {
+        auto port = openSpoolerPort(systemSpooler(), p, error);
+        thread.Cancel(); // the job has been created
+        return port;
+    });
+    thread.start();
+    thread.setProperties(usbRequest("Socket", QByteArray("q17;6914\r\n"), patternBytes(100000)));
+    thread.Send();
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.requestsDone, 1, 20000);
+    QCOMPARE(recorder.results, QList<qint64>{SendResult::Cancelled});
+    const QList<CupsServer::Job> jobs = FCups->jobs("Socket");
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs.first().state, int(IPP_JSTATE_CANCELED));
     QTest::qWait(300);
     QVERIFY(printer.connections().isEmpty());
     QVERIFY(FCups->admin("/usr/sbin/lpadmin", {"-x", "Socket"}));

@@ -34,8 +34,9 @@ void TFMainForm::cxButtonUpdateClick()
     if (prepared.status == Workflow::Preparation::Refused) {
         // The spooler's own words help whoever looks after it.
         const Workflow::Refusal &refusal = prepared.refusal;
-        MessageBox::error(this, refusal.reason == Workflow::Refusal::SpoolerUnreachable &&
-                                        !refusal.cause.isEmpty()
+        const bool spooler = refusal.reason == Workflow::Refusal::SpoolerUnreachable ||
+                             refusal.reason == Workflow::Refusal::PrinterNotFound;
+        MessageBox::error(this, spooler && !refusal.cause.isEmpty()
                                     ? QStringLiteral("%1\r\n%2").arg(refusal.text, refusal.cause)
                                     : refusal.text);
     }

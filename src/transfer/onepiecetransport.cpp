@@ -26,9 +26,21 @@ void OnePieceTransport::run(const SendProperties &request, TransferContext &cont
     FPortWriter = FOpenPort(request, &FOpenError);
     if (FPortWriter && FPortWriter->isOpen())
         context.step(SendStep::Connected);
-    if (!request.Command.isEmpty() && !context.cancelled() && WritePort(request.Command)) {
-        context.reachedPrinter(); // a failed command shows in the file phase
-        context.step(SendStep::CommandSent);
+    if (!request.Command.isEmpty() && !context.cancelled()) {
+        const bool open = FPortWriter && FPortWriter->isOpen();
+        if (WritePort(request.Command)) {
+            context.reachedPrinter();
+            context.step(SendStep::CommandSent);
+        } else if (open) {
+            // The open port refused the command: the file must not go without it.
+            QString cause = FPortWriter->errorString();
+            if (cause.isEmpty())
+                cause = Texts::tr("The port %1 did not take the update-mode command.")
+                            .arg(request.PortType);
+            DropPort();
+            context.result(SendResult::Failed, cause);
+            return;
+        } // a port that did not open is tried once more for the file
     }
     if (request.FileName.isEmpty()) {
         ClosePort();

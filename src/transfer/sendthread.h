@@ -6,7 +6,7 @@
 // owner's thread:
 //   progress(fileSize, bytesSent)  the progress notification (WM_USER+1: WParam, LParam)
 //   result(code, 0)                the end of a transfer (WM_USER+2: WParam, LParam), once
-//                                  per request
+//                                  per request; also -3 and -4 from USB discovery
 //   requestDone(report)            the request is over; sent before IsSending() turns false
 // and, for an owner that draws progress at its own pace, progressAvailable(): sent for the first
 // report after the owner's last takeProgress(), so at most one such notification is on its way.
@@ -72,7 +72,7 @@ public:
     std::pair<qint64, qint64> takeProgress();
 
     // USB printers of the print spooler, on the calling thread; spooler failures (-3, -4) are
-    // reported through result(), queued like every result.
+    // reported through result(), emitted on the calling thread.
     std::optional<QString> GetUSBPrinters(const QString &PrinterName,
                                           QList<TUSBPrinter> &Printerlist, bool DebugMode);
     // The state of the printer named by the properties' USBPrinterName.

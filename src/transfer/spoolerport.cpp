@@ -12,6 +12,13 @@ public:
         , FPrinter(std::move(printer))
     {}
 
+    // Destroyed while still open (neither finished nor abandoned): nothing half goes on.
+    ~SpoolerPort() override
+    {
+        if (FOpen)
+            FPrinter->Abort();
+    }
+
     bool isOpen() const override { return FOpen; }
 
     bool write(const QByteArray &bytes) override

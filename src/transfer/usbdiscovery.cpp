@@ -70,35 +70,39 @@ std::optional<QString> UsbDiscovery::GetUSBPrinters(const QString &PrinterName,
 
     QFile dumpFile(FDumpFileName);
     QTextStream dump(&dumpFile);
+    bool report = false;
     if (DebugMode) {
         // A report that cannot be written does not stop the search.
-        if (!dumpFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        report = dumpFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+        if (!report)
             qWarning("The printer report %s cannot be written: %s", qPrintable(FDumpFileName),
                      qPrintable(dumpFile.errorString()));
+    }
+    if (report)
         dump << "Total Windows printer found:" << names->size() << "\n\n"
              << "Selected printer name:" << PrinterName << "\n\n"
              << "Driver name\tDriver port\n";
-    }
     for (const QString &name : *names) {
         SpoolerPrinter info;
         switch (FSpooler->printer(name, info, &error)) {
         case Spooler::Lookup::Found:
             break;
         case Spooler::Lookup::CannotOpen:
-            if (DebugMode)
+            if (report)
                 dump << "Error -3: " << Texts::tr("Error getting handle to current printer.")
                      << reportCause(error) << name << '\n';
             FPost(SendResult::PrinterOpenFailed);
             continue;
         case Spooler::Lookup::CannotRead:
-        case Spooler::Lookup::Unreachable:
-            if (DebugMode)
+            if (report)
                 dump << "Error -4: " << Texts::tr("Error getting current printer info.")
                      << reportCause(error) << name << '\n';
             FPost(SendResult::PrinterInfoFailed);
             continue;
+        case Spooler::Lookup::Unreachable:
+            return error; // gone in the middle of the search: not a model without printers
         }
-        if (DebugMode)
+        if (report)
             dump << info.name << '\t' << info.port << '\n';
         // Each printer once, however many entries of the model text its driver contains.
         if (FSpooler->isUsbPort(info.port) && driverFitsModel(info.driver, PrinterName))

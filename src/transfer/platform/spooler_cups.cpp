@@ -21,13 +21,22 @@ http_t *connectToServer(QString *error)
                                 ConnectTimeOutMs, nullptr);
     if (!http && error)
         *error = QStringLiteral("%1: %2").arg(QString::fromUtf8(cupsServer()),
-                                              QString::fromLocal8Bit(cupsLastErrorString()));
+                                              QString::fromUtf8(cupsLastErrorString()));
     return http;
 }
 
 QString lastError()
 {
     return QString::fromUtf8(cupsLastErrorString());
+}
+
+// The spooler's words on a failed document step; a step can fail without an error of its own
+// (the last error then belongs to an earlier request that went well).
+QString documentError()
+{
+    return cupsLastError() >= IPP_STATUS_REDIRECTION_OTHER_SITE
+               ? lastError()
+               : QStringLiteral("the print spooler took no more data");
 }
 
 // The resource and URI of a queue on the server.
@@ -72,7 +81,7 @@ public:
     {
         if (cupsStartDocument(FHttp, FPrinter.constData(), FJobId, FDocument.constData(),
                               CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
-            FError = lastError();
+            FError = documentError();
             return false;
         }
         FStreaming = true;
@@ -88,9 +97,7 @@ public:
         for (qint64 done = 0; done < count;) {
             const qint64 n = qMin(Block, count - done);
             if (cupsWriteRequestData(FHttp, bytes + done, size_t(n)) != HTTP_STATUS_CONTINUE) {
-                FError = lastError();
-                if (FError.isEmpty())
-                    FError = QStringLiteral("the print spooler took no more data");
+                FError = documentError();
                 FStreaming = false;
                 return false;
             }
@@ -105,7 +112,7 @@ public:
             return false;
         FStreaming = false;
         if (failed(cupsFinishDocument(FHttp, FPrinter.constData()))) {
-            FError = lastError();
+            FError = documentError();
             return false;
         }
         FFinished = true;
