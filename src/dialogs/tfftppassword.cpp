@@ -44,15 +44,7 @@ TFFTPPassword::TFFTPPassword(QWidget *parent)
     FPassword->setMinimumWidth(180);
     FLabelPassword->setBuddy(FPassword);
 
-    FOk = new QPushButton(this);
-    FOk->setObjectName(QStringLiteral("ButtonOK"));
-    FOk->setDefault(true);
-    FOk->setEnabled(false);
-    FCancel = new QPushButton(this);
-    FCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    FCancel->setAutoDefault(false);
-    connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+    createOkCancel(FOk, FCancel);
     // OK only with a password; Enter is OK, so an empty field takes no Enter either.
     connect(FPassword, &QLineEdit::textChanged, this,
             [this](const QString &text) { FOk->setEnabled(!text.isEmpty()); });

@@ -48,15 +48,7 @@ TFUSBPrinters::TFUSBPrinters(QWidget *parent)
     FHideOffline->setObjectName(QStringLiteral("CheckBoxHideOffline"));
     FHideOffline->setChecked(true);
 
-    FOk = new QPushButton(this);
-    FOk->setObjectName(QStringLiteral("ButtonOK"));
-    FOk->setDefault(true);
-    FOk->setEnabled(false);
-    FCancel = new QPushButton(this);
-    FCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    FCancel->setAutoDefault(false);
-    connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+    createOkCancel(FOk, FCancel);
     connect(FList, &QTreeWidget::itemSelectionChanged, this, &TFUSBPrinters::updateOk);
     // A double click chooses the row, as OK would.
     connect(FList, &QTreeWidget::itemActivated, this, [this] {

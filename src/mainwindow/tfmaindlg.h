@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class QPushButton;
+
 class TFMainDlg : public QDialog
 {
     Q_OBJECT
@@ -15,4 +17,8 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     virtual void retranslateUi() {}
+    // The OK button (named ButtonOK: the default button, disabled until the dialog enables it)
+    // that accepts, and the Cancel button (ButtonCancel) that rejects; their texts are the
+    // dialog's to set.
+    void createOkCancel(QPushButton *&ok, QPushButton *&cancel);
 };
