@@ -2,6 +2,7 @@
 
 #include "appstyle.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/tfaboutdlg.h"
 #include "dialogs/tfcomportdlg.h"
 #include "dialogs/tfparallelportdlg.h"
 #include "dialogs/tfprogressdlg.h"
@@ -10,6 +11,7 @@
 #include "settings/settingspath.h"
 #include "transfer/sendthread.h"
 #include "translation/language.h"
+#include "translation/translation.h"
 #include "version.h"
 #include "workflow/ipv4address.h"
 #include "workflow/updatesession.h"
@@ -76,6 +78,8 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     // it (embedded, or in a test) makes the same choice here.
     if (Language::currentLanguage().isEmpty())
         Language::setCurrentLanguage(Language::startupLanguage(FIniFileName));
+    Translation::installTranslator(*QCoreApplication::instance());
+    const Translation::Selection language = Translation::select(Language::currentLanguage());
 
     createControls();
     createMenus();
@@ -97,6 +101,8 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     ApplyUpdateKind();
     ShowModelPicture();
 
+    BuildLanguageMenu();
+
     ProgVersion = QStringLiteral(QUORVANE_VERSION);
     FStatusCopyright->setText(QStringLiteral(QUORVANE_COPYRIGHT));
     FStatusVersion->setText(QStringLiteral("V") + ProgVersion);
@@ -109,6 +115,8 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     });
     FSendThread->start();
 
+    if (!language.problem.isEmpty())
+        MessageBox::error(this, language.problem);
     if (!settingsRead) {
         // The user's file stays as it is: this run neither uses nor replaces it.
         FSettingsProblemShown = true;
@@ -367,7 +375,7 @@ void TFMainForm::createMenus()
     connect(CheckForUpdate1, &QAction::triggered, this, &TFMainForm::showNotAvailable);
     About1 = Help1->addAction(icon("help-about", "about"), QString());
     About1->setObjectName(QStringLiteral("About1"));
-    connect(About1, &QAction::triggered, this, &TFMainForm::showNotAvailable);
+    connect(About1, &QAction::triggered, this, &TFMainForm::showAbout);
 }
 
 void TFMainForm::setTabOrders()
@@ -408,10 +416,8 @@ void TFMainForm::retranslateUi()
     About1->setText(tr("About..."));
 
     lPrinterModel->setText(tr("Printer model:"));
-    cxRadioGroupPort->setTitle(tr("Port"));
     cxLabelIPPort->setText(tr("IP Port"));
     cxButtonPort->setText(tr("Configure"));
-    cxRadioGroupUpdateKind->setTitle(tr("Update"));
     cxMaskEditIPPort->setToolTip(tr("1 to 65535"));
     cxCheckBoxDefaultPassword->setText(tr("Use default passwords"));
     cxButtonUpdate->setText(tr("&Update"));
@@ -572,6 +578,11 @@ void TFMainForm::Office111Click(QAction *entry)
 void TFMainForm::applyStyle(int tag)
 {
     AppStyle::apply(AppStyle::Look(tag));
+}
+
+void TFMainForm::showAbout()
+{
+    TFAboutDlg::ShowAboutDlg(this, GlobalSettings::read(FIni));
 }
 
 void TFMainForm::showNotAvailable()

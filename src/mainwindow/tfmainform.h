@@ -85,6 +85,12 @@ public:
     // The user's choice as the controls hold it.
     Workflow::UpdateChoice currentChoice() const;
 
+    // The Language menu: an entry per language with a catalogue; a click switches to it.
+    void BuildLanguageMenu();
+    void LanguageItemClick(QAction *entry);
+    // Makes code the language in use and rebuilds every text of the window and its dialogs.
+    void SwitchLanguage(const QString &code);
+
     // The serial and parallel ports of the port dialogs, shown in the port list.
     QString serialPortName() const;
     QString parallelPortName() const;
@@ -111,6 +117,9 @@ private:
     void JvFormStorage1AfterRestorePlacement();
     QString JvAppIniFileStorage1GetFileName();
     void showNotAvailable();
+    void showAbout();
+    // Uses the catalogue of code; a catalogue that cannot be used is said in a message box.
+    void selectLanguage(const QString &code);
     void updateCaption();
     void setPortRow(QWidget *widget, int row, int column);
     QString portCaption(Catalogue::PortEntry entry) const;

@@ -10,6 +10,8 @@ const QString AppLanguage = QStringLiteral("AppLanguage");
 const QString FTPPort = QStringLiteral("FTPPort");
 const QString FTPPasswordFirmware = QStringLiteral("FTPPasswordFirmware");
 const QString FTPPasswordPPP = QStringLiteral("FTPPasswordPPP");
+const QString WebSite = QStringLiteral("WebSite");
+const QString WebSiteFrench = QStringLiteral("WebSiteFrench");
 
 struct Range
 {
@@ -40,6 +42,21 @@ int readInRange(const IniFile &ini, const QString &key, int fallback)
     return fallback;
 }
 
+// An address the program may hand to the browser: absolute, http or https, with a host.
+std::optional<QUrl> webAddress(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
+        return url;
+    return std::nullopt;
+}
+
+QUrl readWebAddress(const IniFile &ini, const QString &key, const QUrl &fallback)
+{
+    return webAddress(ini.readString(GlobalSettings::Section, key)).value_or(fallback);
+}
+
 } // namespace
 
 GlobalSettings GlobalSettings::read(const IniFile &ini)
@@ -53,6 +70,8 @@ GlobalSettings GlobalSettings::read(const IniFile &ini)
     s.ftpPort = readInRange(ini, FTPPort, d.ftpPort);
     s.ftpPasswordFirmware = ini.readString(Section, FTPPasswordFirmware, d.ftpPasswordFirmware);
     s.ftpPasswordPpp = ini.readString(Section, FTPPasswordPPP, d.ftpPasswordPpp);
+    s.webSite = readWebAddress(ini, WebSite, d.webSite);
+    s.webSiteFrench = readWebAddress(ini, WebSiteFrench, d.webSiteFrench);
     return s;
 }
 
@@ -77,10 +96,43 @@ std::optional<QString> GlobalSettings::check(const QString &key, const QString &
             return std::nullopt;
         return QStringLiteral("%1 takes TRUE or FALSE").arg(FTPPassive);
     }
+    if (sameKey(key, WebSite) || sameKey(key, WebSiteFrench)) {
+        if (webAddress(value))
+            return std::nullopt;
+        return QStringLiteral("%1 takes an http:// or https:// address").arg(key);
+    }
     if (sameKey(key, AppLanguage) || sameKey(key, FTPPasswordFirmware) ||
         sameKey(key, FTPPasswordPPP))
         return std::nullopt;
     return QStringLiteral("there is no key %1 in section %2").arg(key, Section);
+}
+
+QUrl GlobalSettings::sitePage(const QString &languageCode) const
+{
+    const QString code = languageCode.toLower();
+    if (code.startsWith(u"fr"))
+        return webSiteFrench;
+    if (code.startsWith(u"de"))
+        return webSite;
+    static const struct
+    {
+        const char16_t *prefix;
+        const char16_t *path;
+    } Paths[] = {
+        {u"es", u"/es"}, {u"it", u"/it"}, {u"ko", u"/ko"}, {u"zh_cn", u"/cn"}, {u"zh_tw", u"/tw"}};
+    QString path = QStringLiteral("/en");
+    for (const auto &entry : Paths) {
+        if (code.startsWith(QStringView(entry.prefix))) {
+            path = QString::fromUtf16(entry.path);
+            break;
+        }
+    }
+    QUrl page = webSite;
+    QString base = page.path();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    page.setPath(base + path);
+    return page;
 }
 
 QString GlobalSettings::readLanguage(const IniFile &ini)

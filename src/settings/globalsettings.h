@@ -6,6 +6,7 @@
 #include "inifile.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -22,6 +23,10 @@ struct GlobalSettings
     // ("FTPPasswordFirmware", "FTPPasswordPPP"). Never shown, logged or written back.
     QString ftpPasswordFirmware = QStringLiteral("quoll");
     QString ftpPasswordPpp = QStringLiteral("tulse");
+    // The maker's web sites, opened from the About window ("WebSite", "WebSiteFrench"): http or
+    // https addresses only.
+    QUrl webSite = QUrl(QStringLiteral("https://www.tav-technologies.example"));
+    QUrl webSiteFrench = QUrl(QStringLiteral("https://fr.tav-technologies.example"));
 
     static constexpr int MaxEscTimeOutMs = 600000;
     static constexpr int MaxConnectTimeOutSeconds = 3600;
@@ -32,6 +37,9 @@ struct GlobalSettings
     // Why a value typed for a key of this section is not taken (an unknown key, a value out of
     // range), or nothing when it is fine.
     static std::optional<QString> check(const QString &key, const QString &value);
+
+    // The maker's page for the user's language (a code such as "de_DE" or "zh_TW").
+    QUrl sitePage(const QString &languageCode) const;
 
     // "AppLanguage": the language in use, written by the window when it closes.
     static QString readLanguage(const IniFile &ini);

@@ -1,16 +1,17 @@
 #pragma once
 
-// The one lookup for user-visible texts built by code outside widgets. The English text is the
-// message id; the translator installed in the application (if any) answers the translation.
+// The one lookup for user-visible texts built by code outside widgets, on any thread. The English
+// text is the message id; widgets' tr() answers from the same catalogue.
 
-#include <QCoreApplication>
+#include "translation.h"
+
 #include <QString>
 
 namespace Texts {
 
 inline QString tr(const char *english)
 {
-    return QCoreApplication::translate("Quorvane", english);
+    return Translation::lookup(english);
 }
 
 // The program's texts write a line break as \r\n (as their message ids do); on screen and on a

@@ -1,0 +1,115 @@
+// The main window's languages: the Language menu, the switch, and the catalogue chosen at start.
+
+#include "dialogs/messagebox.h"
+#include "dialogs/tfaboutdlg.h"
+#include "dialogs/tfcomportdlg.h"
+#include "dialogs/tfftppassword.h"
+#include "dialogs/tfparallelportdlg.h"
+#include "dialogs/tfprogressdlg.h"
+#include "dialogs/tfusbprinters.h"
+#include "tfmainform.h"
+#include "translation/language.h"
+#include "translation/languagetable.h"
+#include "translation/tr.h"
+#include "translation/translation.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+// The flag of a language row, fitted into the menu's 16 × 16 images; none when the flag set
+// lacks it.
+QIcon flagIcon(const LanguageRow &row)
+{
+    const QString file = QStringLiteral(":/flags/%1.svg").arg(QLatin1String(row.flag));
+    if (!QFile::exists(file))
+        return {};
+    QSvgRenderer renderer(file);
+    if (!renderer.isValid())
+        return {};
+    QIcon icon;
+    for (const int side : {16, 32}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        const QSizeF size = renderer.defaultSize().scaled(side, side, Qt::KeepAspectRatio);
+        renderer.render(
+            &painter, QRectF(QPointF((side - size.width()) / 2, (side - size.height()) / 2), size));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// Sends the language change to a window that exists, so that it rebuilds its texts.
+void retranslate(QWidget *window)
+{
+    if (!window)
+        return;
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(window, &change);
+}
+
+} // namespace
+
+void TFMainForm::selectLanguage(const QString &code)
+{
+    const Translation::Selection selection = Translation::select(code);
+    if (!selection.problem.isEmpty())
+        MessageBox::error(this, selection.problem);
+}
+
+void TFMainForm::BuildLanguageMenu()
+{
+    Language1->clear();
+    for (int i = 0; i < int(LanguageTable.size()); ++i) {
+        const LanguageRow &row = LanguageTable[i];
+        if (!Translation::hasCatalogue(QString::fromLatin1(row.code)))
+            continue;
+        QAction *entry = Language1->addAction(flagIcon(row), Texts::tr(row.name));
+        entry->setObjectName(QStringLiteral("Language_%1").arg(QLatin1String(row.code)));
+        entry->setData(i);
+        connect(entry, &QAction::triggered, this, [this, entry] { LanguageItemClick(entry); });
+    }
+    // The two groups' captions are set here, not with the window's other texts.
+    cxRadioGroupUpdateKind->setTitle(Texts::tr("Update"));
+    cxRadioGroupPort->setTitle(Texts::tr("Port"));
+}
+
+void TFMainForm::LanguageItemClick(QAction *entry)
+{
+    const int row = entry->data().toInt();
+    if (row >= 0 && row < int(LanguageTable.size()))
+        SwitchLanguage(QString::fromLatin1(LanguageTable[row].code));
+}
+
+void TFMainForm::SwitchLanguage(const QString &code)
+{
+    const int model = cxComboBoxPrinterModel->currentIndex();
+    selectLanguage(code);
+    Language::setCurrentLanguage(code);
+    retranslateUi(); // the caption with the debug mark among the texts
+    FillUpdateKinds();
+    FillPorts();
+    BuildLanguageMenu();
+    retranslate(TFProgressDlg::instance());
+    retranslate(TFComPortDlg::instance());
+    retranslate(TFParallelPortDlg::instance());
+    retranslate(TFUSBPrinters::instance());
+    if (TFAboutDlg::instance()) {
+        retranslate(TFAboutDlg::instance());
+        TFAboutDlg::RetranslateMemo();
+    }
+    retranslate(TFFTPPassword::instance());
+    FStatusVersion->setText(QStringLiteral("V") + ProgVersion);
+    cxComboBoxPrinterModel->setCurrentIndex(model);
+}

@@ -1,0 +1,37 @@
+#include "languagetable.h"
+
+#include "tr.h"
+
+const std::array<LanguageRow, 31> LanguageTable{{
+    {"ar", QV_TR_NOOP("Arabic - Arabic"), "sa"},
+    {"bg", QV_TR_NOOP("Bulgarian - Bulgarian"), "bg"},
+    {"es_ES", QV_TR_NOOP("Castilian - Castilian"), "es"},
+    {"hr", QV_TR_NOOP("Croatian - Croatian"), "hr"},
+    {"cs", QV_TR_NOOP("Czech - Czech"), "cz"},
+    {"da", QV_TR_NOOP("Danish - Danish"), "dk"},
+    {"nl", QV_TR_NOOP("Dutch - Dutch"), "nl"},
+    {"en", QV_TR_NOOP("English - English"), "gb"},
+    {"fi", QV_TR_NOOP("Finnish - Finnish"), "fi"},
+    {"fr", QV_TR_NOOP("French - French"), "fr"},
+    {"de", QV_TR_NOOP("German - German"), "de"},
+    {"el", QV_TR_NOOP("Greek - Greek"), "gr"},
+    {"hu", QV_TR_NOOP("Hungarian - Hungarian"), "hu"},
+    {"it", QV_TR_NOOP("Italian - Italian"), "it"},
+    {"ko", QV_TR_NOOP("Korean - Korean"), "kr"},
+    {"lt", QV_TR_NOOP("Lithuanian - Lithuanian"), "lt"},
+    {"mk", QV_TR_NOOP("Macedonian - Macedonian"), "mk"},
+    {"no", QV_TR_NOOP("Norwegian - Norwegian"), "no"},
+    {"fa", QV_TR_NOOP("Persian - Persian"), "ir"},
+    {"pl", QV_TR_NOOP("Polish - Polish"), "pl"},
+    {"pt", QV_TR_NOOP("Portuguese - Portuguese"), "pt"},
+    {"ro", QV_TR_NOOP("Romanian - Romanian"), "ro"},
+    {"ru", QV_TR_NOOP("Russian - Russian"), "ru"},
+    {"sr", QV_TR_NOOP("Serbian - Serbian"), "rs"},
+    {"zh_CN", QV_TR_NOOP("Simplified Chinese - Simplified Chinese"), "cn"},
+    {"sl", QV_TR_NOOP("Slovenian - Slovenian"), "si"},
+    {"es_MX", QV_TR_NOOP("Spanish - Spanish"), "mx"},
+    {"sv", QV_TR_NOOP("Swedish - Swedish"), "se"},
+    {"th", QV_TR_NOOP("Thai - Thai"), "th"},
+    {"zh_TW", QV_TR_NOOP("Traditional Chinese - Traditional Chinese"), "tw"},
+    {"tr", QV_TR_NOOP("Turkish - Turkish"), "tr"},
+}};

@@ -1,0 +1,117 @@
+#include "mocatalogue.h"
+
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+constexpr quint32 Magic = 0x950412de;
+constexpr quint32 SwappedMagic = 0xde120495;
+constexpr qsizetype HeaderSize = 28;
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &data)
+        : m_data(data)
+    {}
+
+    bool swapped = false;
+
+    // The 32-bit word at offset; false when it lies beyond the data.
+    bool word(quint64 offset, quint32 &value) const
+    {
+        if (offset + 4 > quint64(m_data.size()))
+            return false;
+        quint32 raw;
+        std::memcpy(&raw, m_data.constData() + offset, 4);
+        value = swapped ? qbswap(raw) : raw;
+        return true;
+    }
+
+    // The string described by the table entry at entryOffset (length, then offset). It must lie
+    // within the data and end with the NUL the format puts after every string.
+    bool string(quint64 entryOffset, QByteArray &text) const
+    {
+        quint32 length, offset;
+        if (!word(entryOffset, length) || !word(entryOffset + 4, offset))
+            return false;
+        if (quint64(offset) + length >= quint64(m_data.size()) ||
+            m_data.at(offset + length) != '\0')
+            return false;
+        text = m_data.mid(offset, length);
+        return true;
+    }
+
+private:
+    const QByteArray &m_data;
+};
+
+QString headerCharset(const QByteArray &header)
+{
+    static const QRegularExpression charset(
+        QStringLiteral("^Content-Type:[^\\n]*charset=([^\\s;]+)"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = charset.match(QString::fromLatin1(header));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+MoCatalogue::Result MoCatalogue::parse(const QByteArray &data)
+{
+    Result result;
+    result.problem = Problem::Damaged;
+    Reader reader(data);
+    quint32 magic, revision, count, originals, translations;
+    if (!reader.word(0, magic))
+        return result;
+    if (magic == SwappedMagic)
+        reader.swapped = true;
+    else if (magic != Magic)
+        return result;
+    if (data.size() < HeaderSize || !reader.word(4, revision) || (revision >> 16) > 1 ||
+        !reader.word(8, count) || !reader.word(12, originals) || !reader.word(16, translations))
+        return result;
+    if (quint64(originals) + quint64(count) * 8 > quint64(data.size()) ||
+        quint64(translations) + quint64(count) * 8 > quint64(data.size()))
+        return result;
+
+    auto catalogue = std::make_shared<MoCatalogue>();
+    bool headerFound = false;
+    for (quint32 i = 0; i < count; ++i) {
+        QByteArray id, text;
+        if (!reader.string(quint64(originals) + i * 8ull, id) ||
+            !reader.string(quint64(translations) + i * 8ull, text))
+            return result;
+        if (id.isEmpty()) {
+            headerFound = true;
+            result.charset = headerCharset(text);
+            continue;
+        }
+        // A context ("context\4id") or plural forms ("id\0plural", "form0\0form1"): the program
+        // looks up plain texts only, so the first form serves and context entries are skipped.
+        if (id.contains('\4'))
+            continue;
+        id.truncate(id.indexOf('\0') < 0 ? id.size() : id.indexOf('\0'));
+        text.truncate(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
+        if (!text.isEmpty())
+            catalogue->m_texts.insert(id, QString::fromUtf8(text));
+    }
+    if (!headerFound || result.charset.compare(u"UTF-8", Qt::CaseInsensitive) != 0) {
+        result.problem = Problem::NotUtf8;
+        return result;
+    }
+    result.problem = Problem::None;
+    result.catalogue = std::move(catalogue);
+    return result;
+}
+
+QString MoCatalogue::lookup(const char *english) const
+{
+    const auto found =
+        m_texts.constFind(QByteArray::fromRawData(english, qsizetype(std::strlen(english))));
+    return found == m_texts.cend() ? QString() : *found;
+}
