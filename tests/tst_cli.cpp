@@ -8,6 +8,8 @@
 #include "fixtures/ptypair.h"
 #include "fixtures/terminalrun.h"
 #include "testfiles.h"
+#include "translation/tr.h"
+#include "translation/translation.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -63,6 +65,8 @@ private slots:
     void settingsFileThatCannotBeUsed_data();
     void settingsFileThatCannotBeUsed();
     void manualAndCompletionFromTheOptionTables();
+    void languageOfTheMessages_data();
+    void languageOfTheMessages();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -906,6 +910,52 @@ void TestCli::manualAndCompletionFromTheOptionTables()
     QVERIFY(bash.waitForFinished(5000));
     QCOMPARE(bash.exitCode(), 0);
     QVERIFY(page.startsWith(QStringLiteral(".TH QUORVANE\\-CLI 1")));
+}
+
+void TestCli::languageOfTheMessages_data()
+{
+    // LANGUAGE, LC_ALL, LANG, --json; the catalogue expected ("" for English)
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("LANG") << QStringList{"", "", "de_DE.UTF-8"} << false << "de";
+    QTest::newRow("LANGUAGE list, first with a catalogue")
+        << QStringList{"pt_BR:fr:de", "", "de_DE.UTF-8"} << false << "fr";
+    QTest::newRow("zh_CN") << QStringList{"", "", "zh_CN.UTF-8"} << false << "zh_CN";
+    QTest::newRow("LC_ALL=C") << QStringList{"de", "C", "de_DE.UTF-8"} << false << "";
+    QTest::newRow("--json stays English") << QStringList{"", "", "de_DE.UTF-8"} << true << "";
+}
+
+void TestCli::languageOfTheMessages()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(bool, json);
+    QFETCH(QString, language);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const char *names[] = {"LANGUAGE", "LC_ALL", "LANG"};
+    for (int i = 0; i < 3; ++i)
+        env.insert(QLatin1String(names[i]), environment.at(i));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QStringList arguments{"--settings", FSettings,   "send", "--model", "nosuchmodel",
+                          "--ethernet", "127.0.0.1", "-n",   "--file",  writeFile("fw.tfw", "x")};
+    if (json)
+        arguments << QStringLiteral("--json");
+    process.start(FCli, arguments);
+    QVERIFY(process.waitForFinished(20000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+
+    // The text as the catalogue beside the program has it.
+    Translation::setCatalogueFolders({QFileInfo(FCli).absolutePath() + QLatin1String("/locale")});
+    QVERIFY(language.isEmpty() || Translation::select(language).translated);
+    const QString expected =
+        Texts::tr("no printer model is named '%1'; 'quorvane-cli models' lists them")
+            .arg(QStringLiteral("nosuchmodel"));
+    Translation::select(QString());
+    Translation::setCatalogueFolders({});
+    QVERIFY2(err.contains(expected), qPrintable(err + QLatin1String(" / ") + expected));
+    QVERIFY(language.isEmpty() || !expected.startsWith(QLatin1String("no printer model")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -9,6 +9,8 @@
 #include "settings/globalsettings.h"
 #include "settings/settingspath.h"
 #include "translation/language.h"
+#include "translation/tr.h"
+#include "translation/translation.h"
 #include "unavailablecommand.h"
 #include "version.h"
 
@@ -173,6 +175,11 @@ int main(int argc, char *argv[])
     Language::setCurrentLanguage(own.arguments.has(QStringLiteral("--json"))
                                      ? QStringLiteral("C")
                                      : Language::gettextLanguage());
+    Translation::installTranslator(app);
+    const Translation::Selection language = Translation::select(Language::currentLanguage());
+    if (!language.problem.isEmpty())
+        std::fprintf(stderr, "quorvane-cli: warning: %s\n",
+                     qUtf8Printable(Texts::forDisplay(language.problem)));
 
     // The settings: a file named on the command line must be there and be one; the user's own
     // file is read when it can be, and the defaults hold otherwise.

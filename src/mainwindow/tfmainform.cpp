@@ -67,6 +67,7 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     : TFMainDlg(parent)
 {
     Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(flags);
     AppStyle::useListPopups(); // also when the settings check no look at all
     setObjectName(QStringLiteral("FMainForm"));
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

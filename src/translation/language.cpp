@@ -1,6 +1,7 @@
 #include "language.h"
 
 #include "settings/globalsettings.h"
+#include "translation.h"
 
 #include <QLocale>
 
@@ -40,8 +41,14 @@ QString gettextLanguage()
     locale = locale.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
     if (locale.isEmpty() || locale == u"C" || locale == u"POSIX")
         return QStringLiteral("C");
-    const QString first = qEnvironmentVariable("LANGUAGE").section(QLatin1Char(':'), 0, 0);
-    return first.isEmpty() ? locale : first;
+    // LANGUAGE is a list of preferences: the first with a catalogue is taken.
+    QStringList candidates = qEnvironmentVariable("LANGUAGE").split(u':', Qt::SkipEmptyParts);
+    candidates << locale;
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (!Translation::catalogueFile(candidate).isEmpty())
+            return candidate;
+    }
+    return candidates.first();
 }
 
 QString startupLanguage(const QString &settingsFile)

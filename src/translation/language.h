@@ -14,9 +14,10 @@ void setCurrentLanguage(const QString &code);
 // The code of the system's language: from LANG (without its encoding), else the system locale.
 QString systemLanguage();
 
-// The language of a command-line program, in gettext's order: LANGUAGE (its first entry), unless
-// the locale of messages is C or POSIX; the locale from LC_ALL, LC_MESSAGES, LANG. "C" stands
-// for the program's own English texts.
+// The language of a command-line program, in gettext's order: the first entry of the list in
+// LANGUAGE that has a catalogue (the first entry when none has), unless the locale of messages is
+// C or POSIX; the locale from LC_ALL, LC_MESSAGES, LANG. "C" stands for the program's own
+// English texts.
 QString gettextLanguage();
 
 // The start-up choice: the stored "AppLanguage" of section "Global", else the system's.

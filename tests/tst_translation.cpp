@@ -1,0 +1,302 @@
+// The catalogues: the MO reader on catalogues made by msgfmt and on damaged ones, where the
+// catalogue of a language is found, lookups from another thread during switches, and the maker's
+// page for a language.
+
+#include "fixtures/catalogues.h"
+#include "settings/globalsettings.h"
+#include "translation/language.h"
+#include "translation/mocatalogue.h"
+#include "translation/tr.h"
+#include "translation/translation.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+
+#include <atomic>
+#include <thread>
+
+using TestCatalogues::Entries;
+
+namespace {
+
+const Entries German{
+    {QStringLiteral("&Close"), QStringLiteral("&Schließen")},
+    {QStringLiteral("Port"), QStringLiteral("Anschluss")},
+    {QStringLiteral("Line one\r\nline two"), QStringLiteral("Zeile eins\r\nzwei")}};
+
+// A catalogue per code whose one entry names it: "Close" → "Close (code)".
+Entries naming(const QString &code)
+{
+    return {{QStringLiteral("Close"), QStringLiteral("Close (%1)").arg(code)}};
+}
+
+} // namespace
+
+class TestTranslation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void readsBothByteOrders_data();
+    void readsBothByteOrders();
+    void refusesCatalogueWithoutUtf8_data();
+    void refusesCatalogueWithoutUtf8();
+    void refusesDamagedCatalogues();
+    void findsTheCatalogueOfACode_data();
+    void findsTheCatalogueOfACode();
+    void lookupDuringSwitches();
+    void commandLineLanguageList();
+    void makerPage_data();
+    void makerPage();
+};
+
+void TestTranslation::cleanup()
+{
+    Translation::setCatalogueFolders({});
+    Translation::select(QString());
+}
+
+void TestTranslation::readsBothByteOrders_data()
+{
+    QTest::addColumn<QByteArray>("endianness");
+    QTest::newRow("little-endian") << QByteArray("little");
+    QTest::newRow("big-endian") << QByteArray("big");
+}
+
+void TestTranslation::readsBothByteOrders()
+{
+    QFETCH(QByteArray, endianness);
+    QTemporaryDir dir;
+    Translation::setCatalogueFolders({dir.path()});
+    QCOMPARE(TestCatalogues::make(dir.path(), QStringLiteral("de"), German, {"UTF-8", endianness}),
+             QString());
+
+    const Translation::Selection selection = Translation::select(QStringLiteral("de"));
+    QVERIFY(selection.translated);
+    QCOMPARE(selection.problem, QString());
+    QCOMPARE(Texts::tr("&Close"), QStringLiteral("&Schließen"));
+    QCOMPARE(Texts::tr("Line one\r\nline two"), QStringLiteral("Zeile eins\r\nzwei"));
+    // Qt's own lookups answer from the same catalogue, whatever the class asking.
+    Translation::installTranslator(*QCoreApplication::instance());
+    QCOMPARE(QCoreApplication::translate("TFMainForm", "Port"), QStringLiteral("Anschluss"));
+    // A text the catalogue lacks stays English.
+    QCOMPARE(Texts::tr("Configure"), QStringLiteral("Configure"));
+    QCOMPARE(QCoreApplication::translate("TFMainForm", "Configure"), QStringLiteral("Configure"));
+}
+
+void TestTranslation::refusesCatalogueWithoutUtf8_data()
+{
+    QTest::addColumn<QByteArray>("charset");
+    QTest::newRow("ISO-8859-1") << QByteArray("ISO-8859-1");
+    QTest::newRow("CP1252") << QByteArray("CP1252");
+}
+
+void TestTranslation::refusesCatalogueWithoutUtf8()
+{
+    QFETCH(QByteArray, charset);
+    QTemporaryDir dir;
+    Translation::setCatalogueFolders({dir.path()});
+    QCOMPARE(TestCatalogues::make(dir.path(), QStringLiteral("de"),
+                                  {{QStringLiteral("Port"), QStringLiteral("Anschluss")}},
+                                  {charset, "little"}),
+             QString());
+
+    Translation::select(QStringLiteral("fr")); // nothing for fr: English
+    const Translation::Selection selection = Translation::select(QStringLiteral("de"));
+    QVERIFY(!selection.translated);
+    QVERIFY2(selection.problem.contains(QLatin1String("does not declare the character set UTF-8")),
+             qPrintable(selection.problem));
+    QVERIFY(selection.problem.contains(QLatin1String("default.mo")));
+    QCOMPARE(Texts::tr("Port"), QStringLiteral("Port"));
+}
+
+void TestTranslation::refusesDamagedCatalogues()
+{
+    const QByteArray good = TestCatalogues::compile(German);
+    QVERIFY(!good.isEmpty());
+    QCOMPARE(MoCatalogue::parse(good).problem, MoCatalogue::Problem::None);
+
+    // Every shortened file: the strings lie at the end, so each cut damages one.
+    for (qsizetype size = 0; size < good.size(); ++size) {
+        const auto result = MoCatalogue::parse(good.left(size));
+        QVERIFY2(result.problem == MoCatalogue::Problem::Damaged,
+                 qPrintable(QString::number(size)));
+        QVERIFY(!result.catalogue);
+    }
+
+    // Counts, table offsets and string offsets and lengths pointing outside the file.
+    const auto patched = [&good](int at, quint32 value) {
+        QByteArray bytes = good;
+        qToLittleEndian(value, bytes.data() + at);
+        return bytes;
+    };
+    for (const QByteArray &bad :
+         {patched(8, 0xffffffff), patched(8, 1000), patched(12, quint32(good.size()) - 4),
+          patched(16, 0xfffffff0), patched(28, 0xffffffff), patched(32, 0xfffffffc),
+          patched(32, quint32(good.size())), patched(4, 0x00020000)}) {
+        QCOMPARE(MoCatalogue::parse(bad).problem, MoCatalogue::Problem::Damaged);
+    }
+
+    // Bytes changed at random: refused or read, never read beyond the file.
+    QRandomGenerator random(20261213);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = good;
+        for (int flips = 1 + random.bounded(4); flips > 0; --flips)
+            bytes[random.bounded(qsizetype(bytes.size()))] = char(random.bounded(256));
+        const auto result = MoCatalogue::parse(bytes);
+        QCOMPARE(bool(result.catalogue), result.problem == MoCatalogue::Problem::None);
+    }
+
+    // A damaged file in place: English, and the user is told.
+    QTemporaryDir dir;
+    Translation::setCatalogueFolders({dir.path()});
+    QCOMPARE(TestCatalogues::make(dir.path(), QStringLiteral("de"), German), QString());
+    QFile file(dir.filePath(QStringLiteral("de/LC_MESSAGES/default.mo")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(good.left(good.size() / 2));
+    file.close();
+    const Translation::Selection selection = Translation::select(QStringLiteral("de_DE"));
+    QVERIFY(!selection.translated);
+    QVERIFY2(selection.problem.contains(QLatin1String("is damaged")),
+             qPrintable(selection.problem));
+    QCOMPARE(Texts::tr("Port"), QStringLiteral("Port"));
+}
+
+void TestTranslation::findsTheCatalogueOfACode_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<bool>("inMenu"); // a catalogue for exactly this code
+    QTest::newRow("de") << "de"
+                        << "Close (de)" << true;
+    QTest::newRow("de_DE falls back to de") << "de_DE"
+                                            << "Close (de)" << false;
+    QTest::newRow("de_AT falls back to de") << "de_AT"
+                                            << "Close (de)" << false;
+    QTest::newRow("es_ES") << "es_ES"
+                           << "Close (es_ES)" << true;
+    QTest::newRow("es_MX") << "es_MX"
+                           << "Close (es_MX)" << true;
+    QTest::newRow("es alone has none") << "es"
+                                       << "Close" << false;
+    QTest::newRow("zh_CN") << "zh_CN"
+                           << "Close (zh_CN)" << true;
+    QTest::newRow("zh_TW") << "zh_TW"
+                           << "Close (zh_TW)" << true;
+    QTest::newRow("zh_HK has none") << "zh_HK"
+                                    << "Close" << false;
+    QTest::newRow("fr_FR from the second folder") << "fr_FR"
+                                                  << "Close (fr)" << false;
+    QTest::newRow("no catalogue") << "pt"
+                                  << "Close" << false;
+    QTest::newRow("nothing chosen") << ""
+                                    << "Close" << false;
+}
+
+void TestTranslation::findsTheCatalogueOfACode()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, close);
+    QFETCH(bool, inMenu);
+    QTemporaryDir beside, installed;
+    for (const char *c : {"de", "es_ES", "es_MX", "zh_CN", "zh_TW"})
+        QCOMPARE(TestCatalogues::make(beside.path(), QLatin1String(c), naming(QLatin1String(c))),
+                 QString());
+    QCOMPARE(TestCatalogues::make(installed.path(), QStringLiteral("fr"), naming(u"fr"_qs)),
+             QString());
+    // A folder without a catalogue in it is not a language.
+    QVERIFY(QDir().mkpath(beside.filePath(QStringLiteral("pt/LC_MESSAGES"))));
+    Translation::setCatalogueFolders({beside.path(), installed.path()});
+
+    Translation::select(code);
+    QCOMPARE(Texts::tr("Close"), close);
+    QCOMPARE(Translation::hasCatalogue(code), inMenu);
+}
+
+void TestTranslation::lookupDuringSwitches()
+{
+    QTemporaryDir dir;
+    for (const char *c : {"de", "fr"})
+        QCOMPARE(TestCatalogues::make(dir.path(), QLatin1String(c), naming(QLatin1String(c))),
+                 QString());
+    Translation::setCatalogueFolders({dir.path()});
+    Translation::installTranslator(*QCoreApplication::instance());
+
+    // The send thread looks texts up while the window's thread switches languages.
+    std::atomic<bool> stop{false};
+    std::atomic<int> lookups{0};
+    std::atomic<int> wrong{0};
+    std::thread sender([&] {
+        const QStringList expected{u"Close"_qs, u"Close (de)"_qs, u"Close (fr)"_qs};
+        while (!stop.load()) {
+            const QString viaLookup = Texts::tr("Close");
+            const QString viaQt = QCoreApplication::translate("TSendThread", "Close");
+            if (!expected.contains(viaLookup) || !expected.contains(viaQt))
+                ++wrong;
+            ++lookups;
+        }
+    });
+    for (int i = 0; i < 300; ++i)
+        Translation::select(QLatin1String(i % 3 == 0 ? "de" : i % 3 == 1 ? "fr" : "pt"));
+    while (lookups.load() < 1000)
+        QThread::yieldCurrentThread();
+    stop = true;
+    sender.join();
+    QCOMPARE(wrong.load(), 0);
+}
+
+void TestTranslation::commandLineLanguageList()
+{
+    // LANGUAGE is a list: the first entry with a catalogue is taken.
+    QTemporaryDir dir;
+    QCOMPARE(TestCatalogues::make(dir.path(), QStringLiteral("fr"), naming(u"fr"_qs)), QString());
+    Translation::setCatalogueFolders({dir.path()});
+    const QList<QPair<const char *, QByteArray>> environment{{"LANGUAGE", "pt_BR:fr_CA:de"},
+                                                             {"LC_ALL", ""},
+                                                             {"LC_MESSAGES", ""},
+                                                             {"LANG", "it_IT.UTF-8"}};
+    QList<QByteArray> saved;
+    for (const auto &[name, value] : environment) {
+        saved << qgetenv(name);
+        qputenv(name, value);
+    }
+    const QString chosen = Language::gettextLanguage();
+    for (int i = 0; i < environment.size(); ++i)
+        qputenv(environment.at(i).first, saved.at(i));
+    QCOMPARE(chosen, QStringLiteral("fr_CA"));
+}
+
+void TestTranslation::makerPage_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("page");
+    const QString main = QStringLiteral("https://www.tav-technologies.example");
+    QTest::newRow("de_DE: main start page") << "de_DE" << main;
+    QTest::newRow("fr: French site") << "fr"
+                                     << "https://fr.tav-technologies.example";
+    QTest::newRow("FR_be, any case") << "FR_be"
+                                     << "https://fr.tav-technologies.example";
+    QTest::newRow("es_ES") << "es_ES" << main + "/es";
+    QTest::newRow("es_MX") << "es_MX" << main + "/es";
+    QTest::newRow("it") << "it" << main + "/it";
+    QTest::newRow("ko") << "ko" << main + "/ko";
+    QTest::newRow("zh_CN") << "zh_CN" << main + "/cn";
+    QTest::newRow("zh_TW") << "zh_TW" << main + "/tw";
+    QTest::newRow("zh alone: no site of its own") << "zh" << main + "/en";
+    QTest::newRow("pt: no site of its own") << "pt" << main + "/en";
+    QTest::newRow("empty") << "" << main + "/en";
+}
+
+void TestTranslation::makerPage()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, page);
+    QCOMPARE(GlobalSettings().sitePage(code).toString(), page);
+}
+
+QTEST_GUILESS_MAIN(TestTranslation)
+#include "tst_translation.moc"
