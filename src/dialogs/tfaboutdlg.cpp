@@ -58,7 +58,7 @@ TFAboutDlg::TFAboutDlg(QWidget *parent)
 
     auto *logo = new QSvgWidget(QStringLiteral(":/pictures/logo.svg"), this);
     logo->setObjectName(QStringLiteral("ImageLogo"));
-    logo->setFixedSize(180, 60);
+    logo->setFixedSize(210, 60);
 
     FProductName = new QLabel(QStringLiteral(QUORVANE_PRODUCT_NAME), this);
     FProductName->setObjectName(QStringLiteral("LabelProductName"));
