@@ -13,7 +13,10 @@ xgettext --qt --from-code=UTF-8 --keyword= --keyword=tr --keyword=QV_TR_NOOP \
     --files-from=/tmp/quorvane-pot-files.$$ -o "$out" 2>/dev/null
 rm -f /tmp/quorvane-pot-files.$$
 if [ "${1:-}" = --merge ]; then
+    # en.po stays without entries: the program's texts are English already.
     for po in po/*.po; do
-        msgmerge --quiet --update --backup=none --no-wrap "$po" "$out"
+        [ "$po" = po/en.po ] && continue
+        msgmerge --quiet --update --backup=none --no-wrap "$po" "$out" 2>&1 |
+            grep -v "should not contain the '\\\\r' escape" >&2 || true
     done
 fi

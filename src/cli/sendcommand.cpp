@@ -250,7 +250,9 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
                 ? Texts::tr("no printer model is named '%1'; 'quorvane-cli models' lists them")
                       .arg(modelText)
                 : Texts::tr("no printer model is named '%1'; did you mean %2?")
-                      .arg(modelText, candidates.join(QStringLiteral(", or "))));
+                      .arg(modelText,
+                           // TRANSLATORS: between the model names offered: "A (1), or B (2)"
+                           candidates.join(Texts::tr(", or "))));
     }
     choice.model = matches.named.front();
 
