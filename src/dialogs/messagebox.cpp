@@ -2,6 +2,7 @@
 
 #include "translation/tr.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 namespace MessageBox {
@@ -37,6 +38,10 @@ QMessageBox::StandardButton run(QWidget *parent, Kind kind, const QString &text)
                                                : QMessageBox::Ok,
                     parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    // The buttons in the program's language, like every other text.
+    box.button(QMessageBox::Ok)->setText(Texts::tr("&OK"));
+    if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(Texts::tr("&Cancel"));
     box.setDefaultButton(QMessageBox::Ok);
     return QMessageBox::StandardButton(box.exec());
 }
