@@ -1,4 +1,4 @@
-// The main window's languages: the Language menu, the switch, and the catalogue chosen at start.
+// The main window's languages: the Language menu and the switch to another language.
 
 #include "dialogs/messagebox.h"
 #include "dialogs/tfaboutdlg.h"
