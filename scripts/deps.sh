@@ -9,6 +9,7 @@ packages=(
   python3-pyftpdlib libcups2-dev cups cups-daemon cups-client
   e2fsprogs
   gettext iso-flags-svg fonts-wqy-microhei
+  desktop-file-utils appstream xvfb xauth x11-utils dpkg-dev file
   "$@"
 )
 

@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 // Widths of the page's two columns and the height of a port row, in pixels: the arrangement the
@@ -91,6 +93,14 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     FDebugMode = arguments.contains(QStringLiteral("/debug")) ||
                  arguments.contains(QStringLiteral("--debug"));
     updateCaption();
+    if (FDebugMode) {
+        // Which catalogue the texts come from, with one text as a sample.
+        std::fprintf(stderr, "quorvane: language %s, texts from %s (\"&File\" is \"%s\")\n",
+                     qUtf8Printable(Language::currentLanguage()),
+                     language.translated ? qUtf8Printable(QDir::toNativeSeparators(language.file))
+                                         : "the program (English)",
+                     qUtf8Printable(tr("&File")));
+    }
 
     FComPortDlg = TFComPortDlg::CreateSerialPortDlg(this);
     FParallelPortDlg = TFParallelPortDlg::CreateParallelPortDlg(this);

@@ -77,7 +77,7 @@ QStringList catalogueFolders()
         return state().folders;
     const QString dir = QCoreApplication::applicationDirPath();
     return {dir + QLatin1String("/locale"),
-            QDir::cleanPath(dir + QLatin1String("/../share/quorvane/locale"))};
+            QDir::cleanPath(dir + QLatin1String("/" QUORVANE_LOCALE_FROM_BINDIR))};
 }
 
 void setCatalogueFolders(const QStringList &folders)
@@ -117,6 +117,7 @@ Selection select(const QString &code)
     const QString fileName = catalogueFile(code);
     if (fileName.isEmpty())
         return selection;
+    selection.file = fileName;
 
     const QString shown = QDir::toNativeSeparators(fileName);
     QFile file;

@@ -2,8 +2,9 @@
 
 // The catalogue in use and where catalogues lie. The catalogue of a language code C is
 // FOLDER/C/LC_MESSAGES/default.mo, FOLDER being "locale" beside the executable, then the
-// installed data folder (../share/quorvane/locale from the executable); when no folder holds C,
-// the first two characters of C are tried ("de" for "de_DE").
+// installed data folder (share/quorvane/locale, reached from the executable's folder: usually
+// ../share/quorvane/locale); when no folder holds C, the first two characters of C are tried
+// ("de" for "de_DE").
 //
 // Lookups may come from any thread: the catalogue is immutable and replaced as a whole.
 
@@ -26,6 +27,7 @@ bool hasCatalogue(const QString &code);
 struct Selection
 {
     bool translated = false; // a catalogue is in use
+    QString file;            // the catalogue file found for the code (empty: none)
     QString problem;         // why a catalogue that exists is not used (empty: none)
 };
 
