@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-serialport-dev libsimpleini-dev libcurl4-openssl-dev
   python3-pyftpdlib libcups2-dev cups cups-daemon cups-client
   e2fsprogs
-  gettext iso-flags-svg fonts-wqy-microhei
+  gettext iso-flags-svg fonts-wqy-microhei qt6-translations-l10n
   desktop-file-utils appstream xvfb xauth x11-utils dpkg-dev file
   "$@"
 )

@@ -67,6 +67,7 @@ private slots:
     void manualAndCompletionFromTheOptionTables();
     void languageOfTheMessages_data();
     void languageOfTheMessages();
+    void helpAndUsageErrorsInTheUserLanguage();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -956,6 +957,43 @@ void TestCli::languageOfTheMessages()
     Translation::setCatalogueFolders({});
     QVERIFY2(err.contains(expected), qPrintable(err + QLatin1String(" / ") + expected));
     QVERIFY(language.isEmpty() || !expected.startsWith(QLatin1String("no printer model")));
+}
+
+void TestCli::helpAndUsageErrorsInTheUserLanguage()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    const auto runGerman = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(FCli, arguments);
+        process.waitForFinished(20000);
+        return std::pair{QString::fromUtf8(process.readAllStandardOutput()),
+                         QString::fromUtf8(process.readAllStandardError())};
+    };
+    const auto [helpOut, helpErr] = runGerman({"--help"});
+    const auto [usageOut, usageErr] = runGerman({"send", "--bogus"});
+    const auto [manual, manualErr] = runGerman({"--generate-manual"});
+
+    Translation::setCatalogueFolders({QFileInfo(FCli).absolutePath() + QLatin1String("/locale")});
+    QVERIFY(Translation::select(QStringLiteral("de")).translated);
+    const QStringList help{Texts::tr("errors only, no progress"), Texts::tr("wrong usage"),
+                           Texts::tr("send a firmware, bootloader or PPP file to a printer")};
+    const QStringList usage{Texts::tr("unknown option '%1'").arg(QStringLiteral("--bogus")),
+                            Texts::tr("Try 'quorvane-cli %1--help'.").arg(QStringLiteral("send "))};
+    Translation::select(QString());
+    Translation::setCatalogueFolders({});
+
+    QVERIFY(help.first() != QLatin1String("errors only, no progress")); // German, not English
+    for (const QString &text : help)
+        QVERIFY2(helpOut.contains(text), qPrintable(text + QLatin1String(" in: ") + helpOut));
+    for (const QString &text : usage)
+        QVERIFY2(usageErr.contains(text), qPrintable(text + QLatin1String(" in: ") + usageErr));
+    // The manual page is made in English whatever the language of the build.
+    QVERIFY(manual.contains(QLatin1String("errors only, no progress")));
+    QVERIFY(!manual.contains(help.first()));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

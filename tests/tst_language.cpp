@@ -105,7 +105,9 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void workingDirectoryPlaysNoPart();
     void menuListsTheCatalogues();
+    void refusedCatalogueIsSaid();
     void switchRebuildsEverything();
     void switchToTheLanguageInUse();
     void storedCodeKeptAtClose_data();
@@ -134,7 +136,11 @@ void TestLanguage::initTestCase()
     for (const QString &code : {u"es_MX"_qs, u"zh_TW"_qs})
         QCOMPARE(TestCatalogues::make(folder, code, {{u"Port"_qs, u"Port (%1)"_qs.arg(code)}}),
                  QString());
-    // A folder without a catalogue, and a name that is no language of the program.
+    // One that does not declare UTF-8, a folder without a catalogue, and a name that is no
+    // language of the program.
+    QCOMPARE(
+        TestCatalogues::make(folder, u"it"_qs, {{u"Port"_qs, u"Porta"_qs}}, {"CP1252", "little"}),
+        QString());
     QVERIFY(QDir(folder).mkpath(u"fr/LC_MESSAGES"_qs));
     QCOMPARE(TestCatalogues::make(folder, u"xx"_qs, German), QString());
 }
@@ -163,22 +169,34 @@ std::unique_ptr<TFMainForm> TestLanguage::newForm(const QString &language)
     return form;
 }
 
-void TestLanguage::menuListsTheCatalogues()
+void TestLanguage::workingDirectoryPlaysNoPart()
 {
-    // The working directory plays no part: one with a "locale" folder of its own changes nothing.
+    // Catalogues in the working directory's "locale" are neither offered nor read: the program
+    // reads those beside it (none beside this test) and in its data folder.
     QTemporaryDir elsewhere;
-    QVERIFY(QDir(elsewhere.path()).mkpath(u"locale/it/LC_MESSAGES"_qs));
+    QCOMPARE(TestCatalogues::make(elsewhere.filePath(u"locale"_qs), u"de"_qs, German), QString());
     const QString saved = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
-    auto form = newForm(u"en"_qs);
+    Translation::setCatalogueFolders({});
+    auto form = newForm(u"de"_qs);
+    const QStringList entries = menuEntries(form->findChild<QMenu *>(u"Language1"_qs));
+    const QString close = buttonText(*form, "cxButtonClose");
     QDir::setCurrent(saved);
+    QCOMPARE(entries, QStringList());
+    QCOMPARE(close, u"&Close"_qs);
+}
+
+void TestLanguage::menuListsTheCatalogues()
+{
+    auto form = newForm(u"en"_qs);
 
     auto *menu = form->findChild<QMenu *>(u"Language1"_qs);
     // In the table's order, named in the language in use; the flags where the set has them.
-    QCOMPARE(menuEntries(menu),
-             (QStringList{u"Language_en=English - English"_qs, u"Language_de=German - German"_qs,
-                          u"Language_es_MX=Spanish - Spanish"_qs,
-                          u"Language_zh_TW=Traditional Chinese - Traditional Chinese"_qs}));
+    QCOMPARE(
+        menuEntries(menu),
+        (QStringList{u"Language_en=English - English"_qs, u"Language_de=German - German"_qs,
+                     u"Language_it=Italian - Italian"_qs, u"Language_es_MX=Spanish - Spanish"_qs,
+                     u"Language_zh_TW=Traditional Chinese - Traditional Chinese"_qs}));
     for (QAction *entry : menu->actions()) {
         QVERIFY(!entry->isCheckable());
         QVERIFY2(!entry->icon().isNull(), qPrintable(entry->objectName()));
@@ -191,11 +209,16 @@ void TestLanguage::menuListsTheCatalogues()
 
 void TestLanguage::switchRebuildsEverything()
 {
-    auto form = newForm(u"en"_qs);
+    Language::setCurrentLanguage(u"en"_qs);
+    auto form = std::make_unique<TFMainForm>(QStringList{u"/debug"_qs});
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     auto *model = form->findChild<QComboBox *>(u"cxComboBoxPrinterModel"_qs);
     model->setCurrentIndex(6); // a model with a second update kind
+    const int firmwareWaitMs = form->progressDlg()->updateWaitTime();
     form->selectUpdateKind(1);
     QCOMPARE(form->updateKindIndex(), 1);
+    QCOMPARE(form->progressDlg()->updateWaitTime(), 2000);
     openAndCloseAbout(*form);
     QVERIFY(aboutMemo().startsWith(u"Designed by tav technologies"_qs));
     TFComPortDlg *serial = TFComPortDlg::instance();
@@ -213,6 +236,11 @@ void TestLanguage::switchRebuildsEverything()
              u"Firmware (de)"_qs);
     QCOMPARE(model->currentIndex(), 6);
     QCOMPARE(form->updateKindIndex(), 0);
+    // Back on the first kind in every respect: its install time, its label in the new language.
+    QCOMPARE(form->progressDlg()->updateWaitTime(), firmwareWaitMs);
+    QVERIFY2(form->findChild<QLabel *>(u"lBrowseNewFile"_qs)->text().contains(u"Firmware (de)"_qs),
+             qPrintable(form->findChild<QLabel *>(u"lBrowseNewFile"_qs)->text()));
+    QCOMPARE(form->windowTitle(), u"Quorvane  ***** DEBUG MODE *****"_qs);
     // The hidden serial dialog shows German at its next opening; the About window's title and
     // lines are German.
     QCOMPARE(serial->windowTitle(), u"Seriellen Anschluss einstellen"_qs);
@@ -229,6 +257,21 @@ void TestLanguage::switchRebuildsEverything()
     QCOMPARE(buttonText(*form, "cxButtonClose"), u"&Close"_qs);
     QCOMPARE(serial->windowTitle(), u"Configure serial port"_qs);
     QVERIFY(aboutMemo().startsWith(u"Designed by tav technologies"_qs));
+}
+
+void TestLanguage::refusedCatalogueIsSaid()
+{
+    auto form = newForm(u"de"_qs);
+    form->findChild<QAction *>(u"Language_it"_qs)->trigger();
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().kind, MessageBox::Kind::Error);
+    QVERIFY2(records.first().text.contains(u"does not declare the character set UTF-8"_qs),
+             qPrintable(records.first().text));
+    // English from then on, and the code is the one kept.
+    QCOMPARE(buttonText(*form, "cxButtonClose"), u"&Close"_qs);
+    QCOMPARE(groupTitle(*form, "cxRadioGroupPort"), u"Port"_qs);
+    QCOMPARE(Language::currentLanguage(), u"it"_qs);
 }
 
 void TestLanguage::switchToTheLanguageInUse()
@@ -322,9 +365,9 @@ void TestLanguage::aboutLink_data()
                            << "" << main + "/cn";
     QTest::newRow("pt: no site of its own") << "pt"
                                             << "" << main + "/en";
-    QTest::newRow("site from the settings file") << "it"
+    QTest::newRow("site from the settings file") << "ko"
                                                  << "http://127.0.0.1:8080/maker/"
-                                                 << "http://127.0.0.1:8080/maker/it";
+                                                 << "http://127.0.0.1:8080/maker/ko";
     QTest::newRow("a site that is no web address") << "de"
                                                    << "file:///etc/passwd" << main;
 }

@@ -9,6 +9,8 @@
 #include "translation/tr.h"
 #include "translation/translation.h"
 
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +85,9 @@ void TestTranslation::readsBothByteOrders()
     // Qt's own lookups answer from the same catalogue, whatever the class asking.
     Translation::installTranslator(*QCoreApplication::instance());
     QCOMPARE(QCoreApplication::translate("TFMainForm", "Port"), QStringLiteral("Anschluss"));
+    // Qt's own texts follow when Qt's translations are installed.
+    if (QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + u"/qtbase_de.qm"_qs))
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Abbrechen"_qs);
     // A text the catalogue lacks stays English.
     QCOMPARE(Texts::tr("Configure"), QStringLiteral("Configure"));
     QCOMPARE(QCoreApplication::translate("TFMainForm", "Configure"), QStringLiteral("Configure"));
@@ -240,10 +245,9 @@ void TestTranslation::lookupDuringSwitches()
             ++lookups;
         }
     });
-    for (int i = 0; i < 300; ++i)
+    // Switches go on until the other thread has looked up many texts meanwhile.
+    for (int i = 0; i < 300 || lookups.load() < 5000; ++i)
         Translation::select(QLatin1String(i % 3 == 0 ? "de" : i % 3 == 1 ? "fr" : "pt"));
-    while (lookups.load() < 1000)
-        QThread::yieldCurrentThread();
     stop = true;
     sender.join();
     QCOMPARE(wrong.load(), 0);

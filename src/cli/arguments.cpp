@@ -1,4 +1,5 @@
 #include "arguments.h"
+#include "translation/tr.h"
 
 #include <optional>
 
@@ -33,7 +34,7 @@ ParsedArguments parseArguments(const QList<OptionSpec> &specs, const QStringList
             if (stopAtArgument)
                 parsed.rest = arguments.mid(i + 1);
             else if (i + 1 < arguments.size())
-                return fail(QStringLiteral("unexpected argument '%1'").arg(arguments.at(i + 1)));
+                return fail(Texts::tr("unexpected argument '%1'").arg(arguments.at(i + 1)));
             return parsed;
         }
         if (!argument.startsWith(u'-') || argument == u"-") {
@@ -41,7 +42,7 @@ ParsedArguments parseArguments(const QList<OptionSpec> &specs, const QStringList
                 parsed.rest = arguments.mid(i);
                 return parsed;
             }
-            return fail(QStringLiteral("unexpected argument '%1'").arg(argument));
+            return fail(Texts::tr("unexpected argument '%1'").arg(argument));
         }
         // "--name=value", "--name", "-x", "-xvalue", "-xy" (switches together)
         QString name = argument;
@@ -69,8 +70,7 @@ ParsedArguments parseArguments(const QList<OptionSpec> &specs, const QStringList
                     if (!spec) // -h
                         continue;
                     if (parsed.arguments.has(spec->name) && !spec->repeatable)
-                        return fail(
-                            QStringLiteral("the option '%1' is given twice").arg(spec->name));
+                        return fail(Texts::tr("the option '%1' is given twice").arg(spec->name));
                     parsed.arguments.add(spec->name, QString());
                 }
                 parsed.help = parsed.help || more.help;
@@ -81,24 +81,24 @@ ParsedArguments parseArguments(const QList<OptionSpec> &specs, const QStringList
         const OptionSpec *spec = find(specs, name);
         if (!spec) {
             if (find(elsewhere, name))
-                return fail(QStringLiteral("the option '%1' goes %2").arg(name, elsewhereWhere));
-            return fail(QStringLiteral("unknown option '%1'").arg(name));
+                return fail(Texts::tr("the option '%1' goes %2").arg(name, elsewhereWhere));
+            return fail(Texts::tr("unknown option '%1'").arg(name));
         }
         if (parsed.arguments.has(spec->name) && !spec->repeatable)
-            return fail(QStringLiteral("the option '%1' is given twice").arg(spec->name));
+            return fail(Texts::tr("the option '%1' is given twice").arg(spec->name));
         if (spec->valueName.isEmpty()) {
             if (inlineValue)
-                return fail(QStringLiteral("the option '%1' takes no value").arg(name));
+                return fail(Texts::tr("the option '%1' takes no value").arg(name));
             parsed.arguments.add(spec->name, QString());
         } else if (inlineValue) {
             parsed.arguments.add(spec->name, *inlineValue);
         } else if (i + 1 < arguments.size()) {
             parsed.arguments.add(spec->name, arguments.at(++i));
         } else {
-            return fail(QStringLiteral("the option '%1' needs a value").arg(name));
+            return fail(Texts::tr("the option '%1' needs a value").arg(name));
         }
         if (!spec->values.isEmpty() && !spec->values.contains(parsed.arguments.value(spec->name)))
-            return fail(QStringLiteral("the option '%1' takes %2, not '%3'")
+            return fail(Texts::tr("the option '%1' takes %2, not '%3'")
                             .arg(spec->name, spec->values.join(QLatin1Char('|')),
                                  parsed.arguments.value(spec->name)));
     }
@@ -107,7 +107,7 @@ ParsedArguments parseArguments(const QList<OptionSpec> &specs, const QStringList
 
 OptionSpec helpOption()
 {
-    return OptionSpec(QStringLiteral("--help"), QString(), QStringLiteral("this help"),
+    return OptionSpec(QStringLiteral("--help"), QString(), Texts::tr("this help"),
                       QStringLiteral("-h"));
 }
 

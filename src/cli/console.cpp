@@ -55,8 +55,9 @@ void Console::error(const QString &subject, const QString &text, const QString &
 
 void Console::usage(const QString &text, const QString &command)
 {
-    std::fprintf(stderr, "quorvane-cli: %s\nTry 'quorvane-cli %s--help'.\n", qUtf8Printable(text),
-                 qUtf8Printable(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
+    const QString help = command.isEmpty() ? QString() : command + QLatin1Char(' ');
+    std::fprintf(stderr, "quorvane-cli: %s\n%s\n", qUtf8Printable(text),
+                 qUtf8Printable(Texts::tr("Try 'quorvane-cli %1--help'.").arg(help)));
     std::fflush(stderr);
 }
 

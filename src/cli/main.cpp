@@ -28,44 +28,44 @@ QList<OptionSpec> programOptions()
 {
     return {
         {QStringLiteral("--settings"), QStringLiteral("FILE"),
-         QStringLiteral("read the settings from FILE instead of the user's")},
+         Texts::tr("read the settings from FILE instead of the user's")},
         {QStringLiteral("--option"), QStringLiteral("SECTION.KEY=VALUE"),
-         QStringLiteral("a settings value for this run (-o Global.EsctTimeOut=1500)"),
+         Texts::tr("a settings value for this run (-o Global.EsctTimeOut=1500)"),
          QStringLiteral("-o"), true},
         {QStringLiteral("--server"), QStringLiteral("URL"),
-         QStringLiteral("the maker's web server (firmware list, update check)")},
-        {QStringLiteral("--quiet"), QString(), QStringLiteral("errors only, no progress"),
+         Texts::tr("the maker's web server (firmware list, update check)")},
+        {QStringLiteral("--quiet"), QString(), Texts::tr("errors only, no progress"),
          QStringLiteral("-q")},
         {QStringLiteral("--verbose"), QString(),
-         QStringLiteral("the steps of a transfer, with timestamps"), QStringLiteral("-v")},
-        {QStringLiteral("--version"), QString(), QStringLiteral("the program's and Qt's version")},
+         Texts::tr("the steps of a transfer, with timestamps"), QStringLiteral("-v")},
+        {QStringLiteral("--version"), QString(), Texts::tr("the program's and Qt's version")},
     };
 }
 
 std::vector<std::unique_ptr<Command>> allCommands()
 {
     const OptionSpec json{QStringLiteral("--json"), QString(),
-                          QStringLiteral("one JSON value on stdout")};
+                          Texts::tr("one JSON value on stdout")};
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(std::make_unique<ModelsCommand>());
     commands.push_back(std::make_unique<PortsCommand>());
     commands.push_back(std::make_unique<SendCommand>());
     commands.push_back(std::make_unique<UnavailableCommand>(
-        QStringLiteral("firmware-list"), QStringLiteral("the last available firmware"),
+        QStringLiteral("firmware-list"), Texts::tr("the last available firmware"),
         QStringLiteral("firmware-list [--json]"), QList<OptionSpec>{json}));
     commands.push_back(std::make_unique<UnavailableCommand>(
-        QStringLiteral("firmware-download"), QStringLiteral("download a firmware of the list"),
+        QStringLiteral("firmware-download"), Texts::tr("download a firmware of the list"),
         QStringLiteral("firmware-download --model CATALOGUE-NAME -o FILE|DIR/"),
         QList<OptionSpec>{{QStringLiteral("--model"), QStringLiteral("CATALOGUE-NAME"),
-                           QStringLiteral("the firmware's printer, as the list names it")},
+                           Texts::tr("the firmware's printer, as the list names it")},
                           {QStringLiteral("--output"), QStringLiteral("FILE|DIR/"),
-                           QStringLiteral("where the download goes"), QStringLiteral("-o")}}));
+                           Texts::tr("where the download goes"), QStringLiteral("-o")}}));
     commands.push_back(std::make_unique<UnavailableCommand>(
         QStringLiteral("check-update"),
-        QStringLiteral("look for a newer version of this program; never starts anything"),
+        Texts::tr("look for a newer version of this program; never starts anything"),
         QStringLiteral("check-update [--download FILE|DIR/] [--json]"),
         QList<OptionSpec>{{QStringLiteral("--download"), QStringLiteral("FILE|DIR/"),
-                           QStringLiteral("download the newer version there")},
+                           Texts::tr("download the newer version there")},
                           json}));
     return commands;
 }
@@ -80,8 +80,8 @@ bool applyOverrides(const QStringList &overrides, IniFile &settings)
         if (equals < 0 || dot <= 0 || dot == key.size() - 1) {
             // Only what comes before the value: the value may be a password.
             Console::instance().usage(
-                QStringLiteral("-o takes SECTION.KEY=VALUE, such as Global.EsctTimeOut=1500, "
-                               "not '%1'")
+                Texts::tr("-o takes SECTION.KEY=VALUE, such as Global.EsctTimeOut=1500, "
+                          "not '%1'")
                     .arg(key));
             return false;
         }
@@ -89,7 +89,7 @@ bool applyOverrides(const QStringList &overrides, IniFile &settings)
         const QString name = key.mid(dot + 1);
         const QString value = item.mid(equals + 1);
         if (section.compare(GlobalSettings::Section, Qt::CaseInsensitive) != 0) {
-            Console::instance().usage(QStringLiteral("-o sets values of section %1 only, not '%2'")
+            Console::instance().usage(Texts::tr("-o sets values of section %1 only, not '%2'")
                                           .arg(GlobalSettings::Section, section));
             return false;
         }
@@ -113,11 +113,23 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(SettingsPath::AppName));
     Console &console = Console::instance();
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool generate = arguments.size() == 1 && (arguments.first() == u"--generate-manual" ||
+                                                    arguments.first() == u"--generate-completion");
+
+    // The user's language from the start, for the help and the usage errors too. Scripts read
+    // JSON in English, and the manual page and the completion are made in English.
+    Language::setCurrentLanguage(generate || arguments.contains(QStringLiteral("--json"))
+                                     ? QStringLiteral("C")
+                                     : Language::gettextLanguage());
+    Translation::installTranslator(app);
+    const Translation::Selection language = Translation::select(Language::currentLanguage());
+    if (!language.problem.isEmpty())
+        std::fprintf(stderr, "quorvane-cli: warning: %s\n",
+                     qUtf8Printable(Texts::forDisplay(language.problem)));
 
     const auto commands = allCommands();
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.size() == 1 && (arguments.first() == u"--generate-manual" ||
-                                  arguments.first() == u"--generate-completion")) {
+    if (generate) {
         // Used by the build: the manual page and the bash completion from the option tables.
         const Manual manual(programOptions(), commands);
         console.data(arguments.first() == u"--generate-manual" ? manual.page()
@@ -139,12 +151,12 @@ int main(int argc, char *argv[])
         return ExitCode::Done;
     }
     if (program.rest.isEmpty()) {
-        console.usage(QStringLiteral("no command given"));
+        console.usage(Texts::tr("no command given"));
         return ExitCode::Usage;
     }
     if (program.arguments.has(QStringLiteral("--quiet")) &&
         program.arguments.has(QStringLiteral("--verbose"))) {
-        console.usage(QStringLiteral("--quiet and --verbose exclude each other"));
+        console.usage(Texts::tr("--quiet and --verbose exclude each other"));
         return ExitCode::Usage;
     }
     console.setVerbosity(
@@ -157,12 +169,11 @@ int main(int argc, char *argv[])
         if (candidate->name() == program.rest.first())
             command = candidate.get();
     if (!command) {
-        console.usage(QStringLiteral("unknown command '%1'").arg(program.rest.first()));
+        console.usage(Texts::tr("unknown command '%1'").arg(program.rest.first()));
         return ExitCode::Usage;
     }
-    const ParsedArguments own =
-        parseArguments(command->options(), program.rest.mid(1), false, programOptions(),
-                       QStringLiteral("before the command"));
+    const ParsedArguments own = parseArguments(command->options(), program.rest.mid(1), false,
+                                               programOptions(), Texts::tr("before the command"));
     if (own.help) {
         console.data(Manual(programOptions(), commands).help(*command));
         return ExitCode::Done;
@@ -171,15 +182,6 @@ int main(int argc, char *argv[])
         console.usage(own.error, command->name());
         return ExitCode::Usage;
     }
-    // Scripts read JSON in English; everyone else in their own language.
-    Language::setCurrentLanguage(own.arguments.has(QStringLiteral("--json"))
-                                     ? QStringLiteral("C")
-                                     : Language::gettextLanguage());
-    Translation::installTranslator(app);
-    const Translation::Selection language = Translation::select(Language::currentLanguage());
-    if (!language.problem.isEmpty())
-        std::fprintf(stderr, "quorvane-cli: warning: %s\n",
-                     qUtf8Printable(Texts::forDisplay(language.problem)));
 
     // The settings: a file named on the command line must be there and be one; the user's own
     // file is read when it can be, and the defaults hold otherwise.
@@ -188,12 +190,12 @@ int main(int argc, char *argv[])
                            : SettingsPath::fileName());
     const QString shown = QDir::toNativeSeparators(settings.fileName());
     if (named && !QFileInfo::exists(settings.fileName())) {
-        console.usage(QStringLiteral("the settings file %1 does not exist").arg(shown));
+        console.usage(Texts::tr("the settings file %1 does not exist").arg(shown));
         return ExitCode::Usage;
     }
     if (!settings.load()) {
         if (named) {
-            console.usage(QStringLiteral("the settings file %1 cannot be read: %2")
+            console.usage(Texts::tr("the settings file %1 cannot be read: %2")
                               .arg(shown, settings.errorString()));
             return ExitCode::Usage;
         }

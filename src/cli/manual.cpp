@@ -1,22 +1,27 @@
 #include "manual.h"
 
+#include "translation/tr.h"
 #include "version.h"
 
 namespace {
 
 const char *const ExitStatus[][2] = {
-    {"0", "done: the file was sent (and the install time waited for, unless --no-wait)"},
-    {"1", "the transfer failed after bytes went out"},
-    {"3", "the printer's FTP server refused the login"},
-    {"4", "refused before sending: the file, its extension, a port the model does not offer, "
-          "a USB printer missing, offline or paused, or the question answered with no"},
-    {"7", "the printer could not be reached and nothing was sent (connection refused or timed "
-          "out, host not found, device or spooler unreachable): safe to try again"},
-    {"10", "check-update: a newer version exists"},
-    {"64", "wrong usage"},
-    {"69", "not available in this version"},
-    {"130, 143, 129", "cancelled by SIGINT (Ctrl+C), SIGTERM or SIGHUP: nothing more is sent, and "
-                      "the program ends by that signal"},
+    {"0",
+     QV_TR_NOOP("done: the file was sent (and the install time waited for, unless --no-wait)")},
+    {"1", QV_TR_NOOP("the transfer failed after bytes went out")},
+    {"3", QV_TR_NOOP("the printer's FTP server refused the login")},
+    {"4",
+     QV_TR_NOOP("refused before sending: the file, its extension, a port the model does not offer, "
+                "a USB printer missing, offline or paused, or the question answered with no")},
+    {"7", QV_TR_NOOP(
+              "the printer could not be reached and nothing was sent (connection refused or timed "
+              "out, host not found, device or spooler unreachable): safe to try again")},
+    {"10", QV_TR_NOOP("check-update: a newer version exists")},
+    {"64", QV_TR_NOOP("wrong usage")},
+    {"69", QV_TR_NOOP("not available in this version")},
+    {"130, 143, 129",
+     QV_TR_NOOP("cancelled by SIGINT (Ctrl+C), SIGTERM or SIGHUP: nothing more is sent, and "
+                "the program ends by that signal")},
 };
 
 QString roff(QString text)
@@ -69,23 +74,22 @@ Manual::Manual(QList<OptionSpec> programOptions,
 
 QString Manual::help() const
 {
-    QString text = QStringLiteral("Usage: quorvane-cli [OPTIONS] COMMAND [COMMAND OPTIONS]\n"
-                                  "Firmware updates for label printers.\n\nOptions:\n") +
+    QString text = Texts::tr("Usage: quorvane-cli [OPTIONS] COMMAND [COMMAND OPTIONS]\n"
+                             "Firmware updates for label printers.\n\nOptions:\n") +
                    optionsHelp(FProgramOptions + QList<OptionSpec>{helpOption()}) +
-                   QStringLiteral("\nCommands:\n");
+                   Texts::tr("\nCommands:\n");
     for (const auto &command : FCommands)
         text += QStringLiteral("  %1 %2\n").arg(command->name(), -18).arg(command->summary());
-    text += QStringLiteral("\n'quorvane-cli COMMAND --help' tells a command's options.\n\n"
-                           "Exit status:\n");
+    text += Texts::tr("\n'quorvane-cli COMMAND --help' tells a command's options.\n\n"
+                      "Exit status:\n");
     for (const auto &row : ExitStatus)
-        text +=
-            QStringLiteral("  %1 %2\n").arg(QLatin1String(row[0]), -14).arg(QLatin1String(row[1]));
+        text += QStringLiteral("  %1 %2\n").arg(QLatin1String(row[0]), -14).arg(Texts::tr(row[1]));
     return text;
 }
 
 QString Manual::help(const Command &command) const
 {
-    return QStringLiteral("Usage: quorvane-cli [OPTIONS] %1\n%2.\n\nOptions:\n")
+    return Texts::tr("Usage: quorvane-cli [OPTIONS] %1\n%2.\n\nOptions:\n")
                .arg(command.usage(), command.summary()) +
            optionsHelp(command.options() + QList<OptionSpec>{helpOption()});
 }

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "console.h"
 #include "exitcodes.h"
+#include "translation/tr.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,13 +46,13 @@ QStringList ports(int model)
 
 QString ModelsCommand::summary() const
 {
-    return QStringLiteral("the printer models: index, name, update kinds, ports, firmware "
-                          "extension");
+    return Texts::tr("the printer models: index, name, update kinds, ports, firmware "
+                     "extension");
 }
 
 QList<OptionSpec> ModelsCommand::options() const
 {
-    return {{QStringLiteral("--json"), QString(), QStringLiteral("one JSON array on stdout")}};
+    return {{QStringLiteral("--json"), QString(), Texts::tr("one JSON array on stdout")}};
 }
 
 int ModelsCommand::run(const CliEnvironment &, const Arguments &arguments)

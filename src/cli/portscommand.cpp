@@ -3,6 +3,7 @@
 #include "console.h"
 #include "exitcodes.h"
 #include "transfer/systemports.h"
+#include "translation/tr.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +11,7 @@
 
 QList<OptionSpec> PortsCommand::options() const
 {
-    return {{QStringLiteral("--json"), QString(), QStringLiteral("one JSON object on stdout")}};
+    return {{QStringLiteral("--json"), QString(), Texts::tr("one JSON object on stdout")}};
 }
 
 int PortsCommand::run(const CliEnvironment &, const Arguments &arguments)

@@ -4,6 +4,7 @@
 // ("serial<TAB>/dev/ttyS0"), or as a JSON object.
 
 #include "command.h"
+#include "translation/tr.h"
 
 class PortsCommand : public Command
 {
@@ -11,7 +12,7 @@ public:
     QString name() const override { return QStringLiteral("ports"); }
     QString summary() const override
     {
-        return QStringLiteral("the serial and parallel ports found");
+        return Texts::tr("the serial and parallel ports found");
     }
     QString usage() const override { return QStringLiteral("ports [--json]"); }
     QList<OptionSpec> options() const override;

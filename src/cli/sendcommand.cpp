@@ -113,12 +113,12 @@ SendCommand::~SendCommand()
 
 QString SendCommand::summary() const
 {
-    return QStringLiteral("send a firmware, bootloader or PPP file to a printer");
+    return Texts::tr("send a firmware, bootloader or PPP file to a printer");
 }
 
 QString SendCommand::usage() const
 {
-    return QStringLiteral(
+    return Texts::tr(
         "send --model M --file FILE [--kind KIND] PORT [-y] [-n] [--no-wait] [--json]\n"
         "  M     the model's index (0-29), its display name, or one name in it (K4+T)\n"
         "  PORT  --ethernet HOST[:PORT] [raw TCP or FTP options]\n"
@@ -135,51 +135,50 @@ QList<OptionSpec> SendCommand::options() const
     const GlobalSettings defaults;
     const Workflow::SerialLine line;
     return {
-        option("--model", "M", QStringLiteral("the printer model")),
-        option("--file", "FILE", QStringLiteral("the file to send")),
-        option("--kind", "KIND", QStringLiteral("firmware (the default), bootloader or ppp"), "",
+        option("--model", "M", Texts::tr("the printer model")),
+        option("--file", "FILE", Texts::tr("the file to send")),
+        option("--kind", "KIND", Texts::tr("firmware (the default), bootloader or ppp"), "",
                {QStringLiteral("firmware"), QStringLiteral("bootloader"), QStringLiteral("ppp"),
                 QStringLiteral("second")}),
         option("--ethernet", "HOST[:PORT]",
-               QStringLiteral("the printer's address (IPv4, [IPv6] or host name); the port is "
-                              "the raw TCP port, or the FTP server's for an FTP model")),
+               Texts::tr("the printer's address (IPv4, [IPv6] or host name); the port is "
+                         "the raw TCP port, or the FTP server's for an FTP model")),
         option("--ip-port", "N",
-               QStringLiteral("raw TCP port (%1)").arg(Workflow::UpdateChoice().ipPort)),
+               Texts::tr("raw TCP port (%1)").arg(Workflow::UpdateChoice().ipPort)),
         option("--connect-timeout", "S",
-               QStringLiteral("seconds to wait for the printer's answer (settings: "
-                              "Global.ConnectTimeOut, %1 by default)")
+               Texts::tr("seconds to wait for the printer's answer (settings: "
+                         "Global.ConnectTimeOut, %1 by default)")
                    .arg(defaults.connectTimeOutSeconds)),
         option("--stall-timeout", "S",
-               QStringLiteral("seconds the printer may take no data (settings: "
-                              "Global.StallTimeOut, %1 by default)")
+               Texts::tr("seconds the printer may take no data (settings: "
+                         "Global.StallTimeOut, %1 by default)")
                    .arg(defaults.stallTimeOutSeconds)),
         option("--ftp-password-file", "FILE|-",
-               QStringLiteral("the FTP password: the first line of FILE, or of stdin for -; "
-                              "else $QUORVANE_FTP_PASSWORD; else the default of the settings")),
+               Texts::tr("the FTP password: the first line of FILE, or of stdin for -; "
+                         "else $QUORVANE_FTP_PASSWORD; else the default of the settings")),
         option("--ftp-password", "P",
-               QStringLiteral("the FTP password itself; every user of this computer can read "
-                              "it in the process list: prefer --ftp-password-file")),
-        option("--ftp-active", "", QStringLiteral("active FTP data connections")),
-        option("--serial", "DEVICE", QStringLiteral("a serial port")),
-        option("--baud", "N", QStringLiteral("serial line speed (%1)").arg(line.baudRate)),
+               Texts::tr("the FTP password itself; every user of this computer can read "
+                         "it in the process list: prefer --ftp-password-file")),
+        option("--ftp-active", "", Texts::tr("active FTP data connections")),
+        option("--serial", "DEVICE", Texts::tr("a serial port")),
+        option("--baud", "N", Texts::tr("serial line speed (%1)").arg(line.baudRate)),
         option(
-            "--data-bits", "N", QStringLiteral("serial data bits (%1)").arg(line.byteSize), "",
+            "--data-bits", "N", Texts::tr("serial data bits (%1)").arg(line.byteSize), "",
             {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")}),
-        option("--parity", "P", QStringLiteral("serial parity (none)"), "",
+        option("--parity", "P", Texts::tr("serial parity (none)"), "",
                {QStringLiteral("none"), QStringLiteral("odd"), QStringLiteral("even")}),
-        option("--stop-bits", "S", QStringLiteral("serial stop bits (1)"), "",
+        option("--stop-bits", "S", Texts::tr("serial stop bits (1)"), "",
                {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")}),
-        option("--parallel", "DEVICE", QStringLiteral("a parallel port")),
+        option("--parallel", "DEVICE", Texts::tr("a parallel port")),
         option("--usb", "",
-               QStringLiteral("the USB printer of the model in the print spooler (when there are "
-                              "several, name one with --printer)")),
+               Texts::tr("the USB printer of the model in the print spooler (when there are "
+                         "several, name one with --printer)")),
         option("--printer", "QUEUE",
-               QStringLiteral("this printer of the print spooler, whatever its driver and port")),
-        option("--assume-yes", "", QStringLiteral("send without asking on a terminal"), "-y"),
-        option("--dry-run", "", QStringLiteral("check everything, send nothing"), "-n"),
-        option("--no-wait", "",
-               QStringLiteral("end when the file is out, without the install wait")),
-        option("--json", "", QStringLiteral("one JSON object on stdout at the end")),
+               Texts::tr("this printer of the print spooler, whatever its driver and port")),
+        option("--assume-yes", "", Texts::tr("send without asking on a terminal"), "-y"),
+        option("--dry-run", "", Texts::tr("check everything, send nothing"), "-n"),
+        option("--no-wait", "", Texts::tr("end when the file is out, without the install wait")),
+        option("--json", "", Texts::tr("one JSON object on stdout at the end")),
     };
 }
 
@@ -189,15 +188,14 @@ std::optional<QString> SendCommand::readFtpPassword(const Arguments &arguments,
     const QString file = arguments.value(QStringLiteral("--ftp-password-file"));
     const bool given = arguments.has(QStringLiteral("--ftp-password"));
     if (!file.isEmpty() && given)
-        return QStringLiteral("give the FTP password once: --ftp-password-file or --ftp-password");
+        return Texts::tr("give the FTP password once: --ftp-password-file or --ftp-password");
     if (!file.isEmpty()) {
         QFile source;
         if (file == u"-") {
             if (!source.open(stdin, QIODevice::ReadOnly))
-                return QStringLiteral("the FTP password cannot be read from stdin");
+                return Texts::tr("the FTP password cannot be read from stdin");
         } else if (const auto problem = RegularFile::open(source, file)) {
-            return QStringLiteral("the FTP password file %1 cannot be read: %2")
-                .arg(file, *problem);
+            return Texts::tr("the FTP password file %1 cannot be read: %2").arg(file, *problem);
         }
         {
             // Typed at a terminal, the password is not shown.
@@ -211,7 +209,7 @@ std::optional<QString> SendCommand::readFtpPassword(const Arguments &arguments,
                                .remove(QLatin1Char('\r'));
         }
         if (FFtpPassword.isEmpty())
-            return QStringLiteral("the first line of the FTP password file %1 is empty")
+            return Texts::tr("the first line of the FTP password file %1 is empty")
                 .arg(file == u"-" ? QStringLiteral("(stdin)") : file);
     } else if (given) {
         FFtpPassword = arguments.value(QStringLiteral("--ftp-password"));
@@ -236,7 +234,7 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
 {
     FFileName = arguments.value(QStringLiteral("--file"));
     if (!arguments.has(QStringLiteral("--model")) || !arguments.has(QStringLiteral("--file")))
-        return usageError(QStringLiteral("send needs --model and --file"));
+        return usageError(Texts::tr("send needs --model and --file"));
 
     const QString modelText = arguments.value(QStringLiteral("--model"));
     const Catalogue::ModelMatches matches = Catalogue::modelsMatching(modelText);
@@ -276,13 +274,13 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
             continue;
         if (choice.port)
             return usageError(
-                QStringLiteral("give exactly one port: --ethernet, --serial, --parallel or --usb"));
+                Texts::tr("give exactly one port: --ethernet, --serial, --parallel or --usb"));
         choice.port = entry;
         choice.device = arguments.value(option);
     }
     if (!choice.port)
         return usageError(
-            QStringLiteral("send needs a port: --ethernet, --serial, --parallel or --usb"));
+            Texts::tr("send needs a port: --ethernet, --serial, --parallel or --usb"));
     QStringList allowed;
     switch (*choice.port) {
     case Catalogue::PortEntry::Ethernet:
@@ -301,20 +299,20 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
         for (const QString &option : portOptions)
             if (arguments.has(option) && !allowed.contains(option))
                 return usageError(
-                    QStringLiteral("the option '%1' does not apply to this port or printer")
+                    Texts::tr("the option '%1' does not apply to this port or printer")
                         .arg(option));
 
     if (*choice.port == Catalogue::PortEntry::Ethernet) {
         const auto hostPort = splitHostPort(choice.device);
         if (!hostPort)
-            return usageError(QStringLiteral("--ethernet takes HOST, HOST:PORT or [IPv6]:PORT, "
-                                             "not '%1'")
+            return usageError(Texts::tr("--ethernet takes HOST, HOST:PORT or [IPv6]:PORT, "
+                                        "not '%1'")
                                   .arg(choice.device));
         choice.address = hostPort->first;
         choice.device.clear();
         if (!hostPort->second.isEmpty() && arguments.has(QStringLiteral("--ip-port")))
-            return usageError(QStringLiteral("the IP port is given twice (--ethernet and "
-                                             "--ip-port)"));
+            return usageError(Texts::tr("the IP port is given twice (--ethernet and "
+                                        "--ip-port)"));
         if (Catalogue::updatesOverFtp(choice.model) && !hostPort->second.isEmpty()) {
             // The port of an FTP printer is the port of its FTP server.
             if (const auto problem =
@@ -345,14 +343,14 @@ std::optional<int> SendCommand::readChoice(const Arguments &arguments,
     if (*choice.port == Catalogue::PortEntry::Usb) {
         choice.usbPrinter = arguments.value(QStringLiteral("--printer"));
         if (arguments.has(QStringLiteral("--printer")) && choice.usbPrinter.trimmed().isEmpty())
-            return usageError(QStringLiteral("--printer takes the name of a spooler printer"));
+            return usageError(Texts::tr("--printer takes the name of a spooler printer"));
     }
     if (*choice.port == Catalogue::PortEntry::Serial) {
         if (arguments.has(QStringLiteral("--baud"))) {
             bool ok = false;
             choice.serial.baudRate = arguments.value(QStringLiteral("--baud")).toUInt(&ok);
             if (!ok || choice.serial.baudRate == 0)
-                return usageError(QStringLiteral("--baud takes a line speed such as 115200"));
+                return usageError(Texts::tr("--baud takes a line speed such as 115200"));
         }
         // The other line options take their values from their lists (checked by the parser).
         choice.serial.byteSize = quint8(
@@ -416,7 +414,7 @@ int SendCommand::run(const CliEnvironment &environment, const Arguments &argumen
     if (prepared.status == Workflow::Preparation::Declined) {
         endIfSignalled();
         finish(ExitCode::Refused, QStringLiteral("declined"), QStringLiteral("checks"),
-               QStringLiteral("not confirmed; nothing was sent"));
+               Texts::tr("not confirmed; nothing was sent"));
         return ExitCode::Refused;
     }
     endIfSignalled();
@@ -430,7 +428,7 @@ void SendCommand::endIfSignalled()
         std::fputc('\n', stderr);
         FSignal = signalNumber;
         finish(128 + signalNumber, QStringLiteral("cancelled"), QStringLiteral("checks"),
-               QStringLiteral("cancelled before anything was sent"));
+               Texts::tr("cancelled before anything was sent"));
     }
 }
 
@@ -506,7 +504,7 @@ int SendCommand::dryRun()
                 .arg(FPlan.waitMs / 1000));
     }
     finish(ExitCode::Done, QStringLiteral("dry-run"), QStringLiteral("checks"),
-           QStringLiteral("every check passed; nothing was sent"));
+           Texts::tr("every check passed; nothing was sent"));
     return ExitCode::Done;
 }
 
@@ -656,7 +654,7 @@ void SendCommand::onFinished()
         console.error(FPlan.target,
                       Texts::tr("The transfer ended with the code %1.").arg(outcome.code));
         finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"),
-               QStringLiteral("unexpected result code %1").arg(outcome.code));
+               Texts::tr("unexpected result code %1").arg(outcome.code));
         return;
     }
     if (report.unreachable && !report.reachedPrinter) {

@@ -70,7 +70,12 @@ void TFMainForm::selectLanguage(const QString &code)
 
 void TFMainForm::BuildLanguageMenu()
 {
-    Language1->clear();
+    // The entries go once the event loop turns again: the menu is rebuilt while the click on one
+    // of them is still being delivered.
+    for (QAction *entry : Language1->actions()) {
+        Language1->removeAction(entry);
+        entry->deleteLater();
+    }
     for (int i = 0; i < int(LanguageTable.size()); ++i) {
         const LanguageRow &row = LanguageTable[i];
         if (!Translation::hasCatalogue(QString::fromLatin1(row.code)))
@@ -100,6 +105,8 @@ void TFMainForm::SwitchLanguage(const QString &code)
     retranslateUi(); // the caption with the debug mark among the texts
     FillUpdateKinds();
     FillPorts();
+    // Back on the first kind: its label, file filter, remembered file and install time.
+    ApplyUpdateKind();
     BuildLanguageMenu();
     retranslate(TFProgressDlg::instance());
     retranslate(TFComPortDlg::instance());

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMutex>
 #include <QPointer>
 #include <QTranslator>
@@ -24,28 +27,41 @@ struct State
 {
     QMutex mutex;
     std::shared_ptr<const MoCatalogue> catalogue; // guarded by mutex
-    QStringList folders;                          // user-interface thread only
+    // Qt's own texts (file dialog, context menus) in the same language, when Qt has them.
+    std::shared_ptr<const QTranslator> qtTexts; // guarded by mutex
+    QStringList folders;                        // user-interface thread only
+    // Qt's translations once loaded, kept for the whole run: a QTranslator removes itself from
+    // the application when destroyed, which must never happen inside a lookup.
+    QHash<QString, std::shared_ptr<const QTranslator>> qtLoaded; // user-interface thread only
 };
 
 State &state()
 {
-    static State instance;
-    return instance;
+    // Never destroyed: a send thread that outlives the window may still look a text up at exit.
+    static State *instance = new State;
+    return *instance;
 }
 
-std::shared_ptr<const MoCatalogue> current()
+struct InUse
+{
+    std::shared_ptr<const MoCatalogue> catalogue;
+    std::shared_ptr<const QTranslator> qtTexts;
+};
+
+InUse current()
 {
     State &s = state();
     QMutexLocker lock(&s.mutex);
-    return s.catalogue;
+    return {s.catalogue, s.qtTexts};
 }
 
-void use(std::shared_ptr<const MoCatalogue> catalogue)
+void use(InUse texts)
 {
     State &s = state();
     QMutexLocker lock(&s.mutex);
-    s.catalogue.swap(catalogue);
-    // the catalogue replaced is released here or by the last lookup that still holds it
+    s.catalogue.swap(texts.catalogue);
+    s.qtTexts.swap(texts.qtTexts);
+    // the texts replaced are released here or by the last lookup that still holds them
 }
 
 QString fileIn(const QString &folder, const QString &code)
@@ -53,17 +69,36 @@ QString fileIn(const QString &folder, const QString &code)
     return folder + u'/' + code + QLatin1String("/LC_MESSAGES/default.mo");
 }
 
+// Qt's translations of its own texts for a language, if installed.
+std::shared_ptr<const QTranslator> qtTextsFor(const QString &code)
+{
+    auto &loaded = state().qtLoaded;
+    const auto found = loaded.constFind(code);
+    if (found != loaded.cend())
+        return *found;
+    auto translator = std::make_shared<QTranslator>();
+    if (!translator->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        translator.reset();
+    loaded.insert(code, translator);
+    return translator;
+}
+
 class CatalogueTranslator : public QTranslator
 {
 public:
     using QTranslator::QTranslator;
 
-    QString translate(const char *, const char *sourceText, const char *, int) const override
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
     {
         if (!sourceText)
             return {};
-        const std::shared_ptr<const MoCatalogue> catalogue = current();
-        return catalogue ? catalogue->lookup(sourceText) : QString();
+        const InUse texts = current();
+        QString text = texts.catalogue ? texts.catalogue->lookup(sourceText) : QString();
+        if (text.isNull() && texts.qtTexts)
+            text = texts.qtTexts->translate(context, sourceText, disambiguation, n);
+        return text;
     }
 
     bool isEmpty() const override { return false; }
@@ -112,49 +147,48 @@ QString catalogueFile(const QString &code)
 
 Selection select(const QString &code)
 {
-    use(nullptr);
+    // The new catalogue is read first and then put in place at once: a lookup meanwhile gets the
+    // texts of the language before, never English in between.
     Selection selection;
-    const QString fileName = catalogueFile(code);
-    if (fileName.isEmpty())
-        return selection;
-    selection.file = fileName;
-
-    const QString shown = QDir::toNativeSeparators(fileName);
-    QFile file;
-    if (const auto why = RegularFile::open(file, fileName)) {
-        selection.problem = Texts::tr("The language file %1 cannot be read (%2). The texts stay in "
-                                      "English.")
-                                .arg(shown, *why);
+    selection.file = catalogueFile(code);
+    if (selection.file.isEmpty()) {
+        use({});
         return selection;
     }
-    const QByteArray data = file.read(MaxCatalogueSize + 1);
+    QFile file;
+    const std::optional<QString> unreadable = RegularFile::open(file, selection.file);
     MoCatalogue::Result result;
-    if (data.size() > MaxCatalogueSize || file.error() != QFileDevice::NoError)
-        result.problem = MoCatalogue::Problem::Damaged;
-    else
-        result = MoCatalogue::parse(data);
+    if (!unreadable) {
+        const QByteArray data = file.read(MaxCatalogueSize + 1);
+        if (data.size() > MaxCatalogueSize || file.error() != QFileDevice::NoError)
+            result.problem = MoCatalogue::Problem::Damaged;
+        else
+            result = MoCatalogue::parse(data);
+    }
+    selection.translated = !unreadable && result.catalogue;
+    use(selection.translated ? InUse{result.catalogue, qtTextsFor(code)} : InUse{});
+    if (selection.translated)
+        return selection;
 
-    switch (result.problem) {
-    case MoCatalogue::Problem::None:
-        use(result.catalogue);
-        selection.translated = true;
-        break;
-    case MoCatalogue::Problem::Damaged:
-        selection.problem =
-            Texts::tr("The language file %1 is damaged. The texts stay in English.").arg(shown);
-        break;
-    case MoCatalogue::Problem::NotUtf8:
+    // Said in English: the texts are English from now on.
+    const QString shown = QDir::toNativeSeparators(selection.file);
+    if (unreadable)
+        selection.problem = Texts::tr("The language file %1 cannot be read (%2). The texts stay "
+                                      "in English.")
+                                .arg(shown, *unreadable);
+    else if (result.problem == MoCatalogue::Problem::NotUtf8)
         selection.problem = Texts::tr("The language file %1 does not declare the character set "
                                       "UTF-8. The texts stay in English.")
                                 .arg(shown);
-        break;
-    }
+    else
+        selection.problem =
+            Texts::tr("The language file %1 is damaged. The texts stay in English.").arg(shown);
     return selection;
 }
 
 QString lookup(const char *english)
 {
-    const std::shared_ptr<const MoCatalogue> catalogue = current();
+    const std::shared_ptr<const MoCatalogue> catalogue = current().catalogue;
     if (catalogue) {
         QString text = catalogue->lookup(english);
         if (!text.isNull())
