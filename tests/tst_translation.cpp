@@ -240,7 +240,10 @@ void TestTranslation::lookupDuringSwitches()
         while (!stop.load()) {
             const QString viaLookup = Texts::tr("Close");
             const QString viaQt = QCoreApplication::translate("TSendThread", "Close");
-            if (!expected.contains(viaLookup) || !expected.contains(viaQt))
+            // and a text of Qt's own, from Qt's translations where they are installed
+            const QString qtOwn = QCoreApplication::translate("QPlatformTheme", "Cancel");
+            if (!expected.contains(viaLookup) || !expected.contains(viaQt) ||
+                !QStringList{u"Cancel"_qs, u"Abbrechen"_qs, u"Annuler"_qs}.contains(qtOwn))
                 ++wrong;
             ++lookups;
         }
