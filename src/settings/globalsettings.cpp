@@ -12,6 +12,7 @@ const QString FTPPasswordFirmware = QStringLiteral("FTPPasswordFirmware");
 const QString FTPPasswordPPP = QStringLiteral("FTPPasswordPPP");
 const QString WebSite = QStringLiteral("WebSite");
 const QString WebSiteFrench = QStringLiteral("WebSiteFrench");
+const QString WebServer = QStringLiteral("WebServer");
 
 struct Range
 {
@@ -72,6 +73,7 @@ GlobalSettings GlobalSettings::read(const IniFile &ini)
     s.ftpPasswordPpp = ini.readString(Section, FTPPasswordPPP, d.ftpPasswordPpp);
     s.webSite = readWebAddress(ini, WebSite, d.webSite);
     s.webSiteFrench = readWebAddress(ini, WebSiteFrench, d.webSiteFrench);
+    s.webServer = readWebAddress(ini, WebServer, d.webServer);
     return s;
 }
 
@@ -96,7 +98,7 @@ std::optional<QString> GlobalSettings::check(const QString &key, const QString &
             return std::nullopt;
         return QStringLiteral("%1 takes TRUE or FALSE").arg(FTPPassive);
     }
-    if (sameKey(key, WebSite) || sameKey(key, WebSiteFrench)) {
+    if (sameKey(key, WebSite) || sameKey(key, WebSiteFrench) || sameKey(key, WebServer)) {
         if (webAddress(value))
             return std::nullopt;
         return QStringLiteral("%1 takes an http:// or https:// address").arg(key);

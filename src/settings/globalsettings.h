@@ -27,6 +27,9 @@ struct GlobalSettings
     // https addresses only.
     QUrl webSite = QUrl(QStringLiteral("https://www.tav-technologies.example"));
     QUrl webSiteFrench = QUrl(QStringLiteral("https://fr.tav-technologies.example"));
+    // The maker's web server of the firmware lists and the update check ("WebServer"): its base
+    // address, http or https.
+    QUrl webServer = QUrl(QStringLiteral("https://www.tav-technologies.example"));
 
     static constexpr int MaxEscTimeOutMs = 600000;
     static constexpr int MaxConnectTimeOutSeconds = 3600;

@@ -1,0 +1,186 @@
+#include "infopage.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace InfoPage {
+
+namespace {
+
+// The text from position start up to the next double quote; empty when no quote follows
+// within 1000 characters.
+QString quoted(const QString &line, qsizetype start)
+{
+    if (start > line.size())
+        return {};
+    const qsizetype end = line.indexOf(u'"', start);
+    if (end < 0 || end - start > 1000)
+        return {};
+    return line.mid(start, end - start);
+}
+
+void take(const QString &tag, const QString &name, const QString &value, QString &field)
+{
+    if (tag == name)
+        field = value;
+}
+
+// The number before the first "." (all of the text without one); 0 when it is no number.
+qint64 leadingNumber(const QString &version)
+{
+    bool ok = false;
+    const qint64 number = version.section(u'.', 0, 0).toLongLong(&ok);
+    return ok ? number : 0;
+}
+
+} // namespace
+
+bool Tags::any() const
+{
+    for (const QString *tag :
+         {&productName, &readMe, &readMeExt, &fileName, &fileSize, &version, &date, &author,
+          &authorEMail, &download, &redirect, &runParams, &sha256}) {
+        if (!tag->isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void Values::clearForNextPage()
+{
+    const QString keptName = fileName;
+    const QString keptSize = fileSize;
+    *this = Values();
+    fileName = keptName;
+    fileSize = keptSize;
+}
+
+QString decode(const QByteArray &body)
+{
+    if (body.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(body.mid(3));
+    if (body.startsWith("\xFF\xFE")) {
+        QStringDecoder utf16(QStringDecoder::Utf16LE);
+        return utf16(body.mid(2));
+    }
+    if (body.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(QStringDecoder::Utf16BE);
+        return utf16(body.mid(2));
+    }
+    QStringDecoder system(QStringDecoder::System);
+    return system(body);
+}
+
+void read(const QString &text, const Tags &tags, Values &values)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    for (const QString &line : text.split(lineBreak)) {
+        const qsizetype meta = line.toUpper().indexOf(QLatin1String("META HTTP-EQUIV"));
+        if (meta < 0)
+            continue;
+        const QString name = quoted(line, meta + 17);
+        const qsizetype content = line.indexOf(QLatin1String("CONTENT="));
+        const QString value = quoted(line, content < 0 ? 8 : content + 9);
+        take(tags.productName, name, value, values.productName);
+        take(tags.readMe, name, value, values.readMe);
+        take(tags.readMeExt, name, value, values.readMeExt);
+        take(tags.fileName, name, value, values.fileName);
+        take(tags.fileSize, name, value, values.fileSize);
+        take(tags.version, name, value, values.version);
+        take(tags.date, name, value, values.dateText);
+        take(tags.author, name, value, values.author);
+        take(tags.authorEMail, name, value, values.authorEMail);
+        take(tags.download, name, value, values.download);
+        take(tags.redirect, name, value, values.redirect);
+        take(tags.runParams, name, value, values.runParams);
+        take(tags.sha256, name, value, values.sha256);
+    }
+}
+
+std::optional<QDateTime> readDate(const QString &text)
+{
+    // The order of day, month and year from the user's short date format.
+    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+    QString order;
+    for (const QChar c : format) {
+        const QChar part = c.toLower();
+        if ((part == u'd' || part == u'm' || part == u'y') && !order.contains(part))
+            order += part;
+    }
+    if (order.size() != 3)
+        order = QStringLiteral("dmy");
+
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*(\d{1,4})/(\d{1,2})/(\d{1,4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?\s*(AM|PM|am|pm)?)?\s*$)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    int day = 0, month = 0, year = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int value = match.captured(i + 1).toInt();
+        switch (order.at(i).unicode()) {
+        case 'd':
+            day = value;
+            break;
+        case 'm':
+            month = value;
+            break;
+        default:
+            year = match.captured(i + 1).size() <= 2 ? 2000 + value : value;
+        }
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    QTime time(0, 0);
+    if (match.hasCaptured(4)) {
+        int hour = match.captured(4).toInt();
+        const QString half = match.captured(7).toUpper();
+        if (half == u"PM" && hour < 12)
+            hour += 12;
+        else if (half == u"AM" && hour == 12)
+            hour = 0;
+        time = QTime(hour, match.captured(5).toInt(), match.captured(6).toInt());
+        if (!time.isValid())
+            return std::nullopt;
+    }
+    return QDateTime(date, time);
+}
+
+bool isNewerVersion(const QString &published, const QString &current, VersionFormat format)
+{
+    if (format == VersionFormat::SimpleString)
+        return published > current;
+    QString newer = published;
+    QString now = current;
+    for (;;) {
+        const qint64 a = leadingNumber(newer);
+        const qint64 b = leadingNumber(now);
+        if (a != b)
+            return a > b;
+        if (!now.contains(u'.'))
+            return false;
+        now = now.section(u'.', 1);
+        newer = newer.contains(u'.') ? newer.section(u'.', 1) : QString();
+    }
+}
+
+QString thousands(qint64 number)
+{
+    QString digits = QString::number(number);
+    for (qsizetype at = digits.size() - 3; at > (digits.startsWith(u'-') ? 1 : 0); at -= 3)
+        digits.insert(at, u',');
+    return digits;
+}
+
+QString bareFileName(const QString &name)
+{
+    QString bare = name.section(u'/', -1).section(u'\\', -1);
+    bare.remove(QChar(0));
+    if (bare == u"." || bare == u"..")
+        return {};
+    return bare.trimmed();
+}
+
+} // namespace InfoPage

@@ -1,0 +1,353 @@
+#include "webfileinfo.h"
+
+#include "translation/tr.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+
+namespace {
+
+// Requests give up when nothing arrives for this long; Cancel ends a download at once.
+constexpr int TransferTimeoutMs = 30000;
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+QString withError(const char *first, const QString &lastError)
+{
+    const QString head = Texts::tr(first);
+    return lastError.isEmpty()
+               ? head + QLatin1String("\r\n") + Texts::tr("Unknown error.")
+               : head + QLatin1String("\r\n") + Texts::tr("Error: \"%1.\"").arg(lastError);
+}
+
+} // namespace
+
+TtavWebFileInfo::TtavWebFileInfo(QObject *parent)
+    : QObject(parent)
+    , WaitString(Texts::tr("Checking for update..."))
+{}
+
+TtavWebFileInfo::~TtavWebFileInfo() = default;
+
+void TtavWebFileInfo::setHomeURL(const QString &url)
+{
+    if (!isWebAddress(QUrl(url)))
+        return;
+    FHomeURL = url;
+    FActive = false;
+}
+
+void TtavWebFileInfo::say(MessageKind kind, const QString &text) const
+{
+    if (!SilentMode && FMessageHook)
+        FMessageHook(kind, text);
+}
+
+bool TtavWebFileInfo::exception(const QString &message)
+{
+    FLastError = message;
+    say(MessageKind::Error,
+        Texts::tr("Error retrieving update information.\r\nException: %1.").arg(message));
+    return false;
+}
+
+void TtavWebFileInfo::cancel()
+{
+    if (FReply) {
+        FUserCancel = true;
+        FReply->abort();
+    }
+}
+
+TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, bool download)
+{
+    Outcome outcome;
+    if (!isWebAddress(url)) {
+        outcome.networkError = Texts::tr("%1 is not an http:// or https:// address")
+                                   .arg(url.toString(QUrl::RemoveUserInfo));
+        return outcome;
+    }
+    if (!FManager) {
+        FManager = new QNetworkAccessManager(this);
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+    }
+    FManager->setProxy(ProxyHost.isEmpty() ? QNetworkProxy(QNetworkProxy::DefaultProxy)
+                                           : QNetworkProxy(QNetworkProxy::HttpProxy, ProxyHost,
+                                                           quint16(ProxyPort)));
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(TransferTimeoutMs);
+    FUserCancel = false;
+    QNetworkReply *reply = FManager->get(request);
+    FReply = reply;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 received = 0;
+    QString writeError;
+    const auto take = [&] {
+        if (!reply->isOpen())
+            return; // aborted
+        const QByteArray data = reply->readAll();
+        if (data.isEmpty() || !writeError.isEmpty())
+            return;
+        if (sink->write(data) != data.size()) {
+            writeError = sink->errorString();
+            reply->abort();
+            return;
+        }
+        hash.addData(data);
+        received += data.size();
+        if (download) {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            emit downloadProgress(received, length.isValid() ? length.toLongLong() : -1);
+        }
+    };
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::readyRead, &loop, take);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    take();
+    FReply = nullptr;
+
+    outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    outcome.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (FUserCancel) {
+        outcome.status = 404;
+        outcome.reason = QStringLiteral("Connection aborted on request");
+    } else if (!writeError.isEmpty()) {
+        outcome.networkError = writeError;
+    } else if (reply->error() != QNetworkReply::NoError && outcome.status == 0) {
+        outcome.networkError = reply->errorString();
+    }
+    outcome.ok = outcome.networkError.isEmpty() && outcome.status > 0 && outcome.status <= 200;
+    FLastSha256 = QString::fromLatin1(hash.result().toHex());
+    reply->deleteLater();
+    return outcome;
+}
+
+bool TtavWebFileInfo::fetchPage(const QUrl &url)
+{
+    FLastError.clear();
+    QByteArray body;
+    QBuffer buffer(&body);
+    buffer.open(QIODevice::WriteOnly);
+    const Outcome outcome = get(url, &buffer, false);
+    if (!outcome.networkError.isEmpty())
+        return exception(outcome.networkError);
+    if (outcome.status > 200) {
+        FLastError = QStringLiteral("%1: %2").arg(outcome.status).arg(outcome.reason);
+        say(MessageKind::Error, QString::number(outcome.status));
+    }
+    FValues.clearForNextPage();
+    FFileDate = QDateTime();
+    if (!FLastError.isEmpty())
+        return false;
+    InfoPage::read(InfoPage::decode(body), InfoTags, FValues);
+    FHostFileName = FValues.fileName;
+    if (!FValues.dateText.isEmpty()) {
+        if (const auto date = InfoPage::readDate(FValues.dateText)) {
+            FFileDate = *date;
+        } else {
+            // Said, but the page counts as read.
+            FLastError = Texts::tr("Error retrieving update information.\r\nException: %1.")
+                             .arg(FValues.dateText);
+            say(MessageKind::Error, FLastError);
+        }
+    }
+    return true;
+}
+
+bool TtavWebFileInfo::GetFileInfo()
+{
+    if (FActive)
+        return true;
+    if (FHomeURL.isEmpty()) {
+        say(MessageKind::Error, Texts::tr("Can not retrieve version information\r\nbecause no "
+                                          "home url was provided."));
+        return false;
+    }
+    if (!InfoTags.any()) {
+        say(MessageKind::Error, Texts::tr("Can not retrieve version information\r\nbecause no "
+                                          "information tag was provided."));
+        return false;
+    }
+    emit waitStarted(WaitString);
+    QUrl url(FHomeURL);
+    bool ok = false;
+    for (int redirects = 0;; ++redirects) {
+        ok = fetchPage(url);
+        if (!ok || FValues.redirect.isEmpty())
+            break;
+        if (redirects == MaxRedirects) {
+            // Two pages that name each other would be fetched for ever.
+            ok = exception(Texts::tr("more than %1 redirections, the last to %2")
+                               .arg(MaxRedirects)
+                               .arg(FValues.redirect));
+            break;
+        }
+        url = QUrl(FValues.redirect);
+    }
+    emit waitFinished();
+    FActive = ok;
+    return ok;
+}
+
+bool TtavWebFileInfo::DoDownload(const QString &srcURL, const QString &destName,
+                                 const QString &progressStr)
+{
+    FLastError.clear();
+    FLastSha256.clear();
+    QFile file(destName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        FLastError = Texts::tr("%1 cannot be written: %2")
+                         .arg(QDir::toNativeSeparators(destName), file.errorString());
+        return false;
+    }
+    emit downloadStarted(progressStr);
+    const Outcome outcome = get(QUrl(srcURL), &file, true);
+    emit downloadFinished();
+    file.close(); // what came so far stays
+    if (!outcome.networkError.isEmpty())
+        return exception(outcome.networkError);
+    if (outcome.status > 200)
+        FLastError = QStringLiteral("%1: %2").arg(outcome.status).arg(outcome.reason);
+    return outcome.ok && FLastError.isEmpty();
+}
+
+bool TtavWebFileInfo::IsNewerVersion() const
+{
+    return InfoPage::isNewerVersion(FValues.version, CurrentVersion, VersionFormat);
+}
+
+bool TtavWebFileInfo::DownloadFile(const QString &destPath)
+{
+    if (!FActive && !GetFileInfo())
+        return false;
+    QString target = destPath;
+    if (destPath.endsWith(u'/') || destPath.endsWith(u'\\') || QFileInfo(destPath).isDir()) {
+        // A name from the server never chooses the folder.
+        const QString name = InfoPage::bareFileName(FHostFileName);
+        if (name.isEmpty()) {
+            FLastError = Texts::tr("the information page names no file");
+            return false;
+        }
+        target = QDir(destPath).filePath(name);
+    }
+    FDestFile = target;
+    return DoDownload(FValues.download, target, Texts::tr("Downloading update"));
+}
+
+bool TtavWebFileInfo::DisplayReadMe(Questions &questions, bool displayPrompt)
+{
+    if (!FActive && !GetFileInfo())
+        return false;
+    if (FValues.readMe.isEmpty() && FValues.readMeExt.isEmpty())
+        return false;
+    if (displayPrompt &&
+        !questions.confirmReadMe(Texts::tr("Current version is %1.\r\nVersion %2 is available.")
+                                     .arg(CurrentVersion, FValues.version) +
+                                 QLatin1String("\r\n") +
+                                 Texts::tr("Would you like to view the Readme file?")))
+        return false;
+    if (!FValues.readMeExt.isEmpty()) {
+        const QString name = InfoPage::bareFileName(FValues.readMeExt);
+        const QString local =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(name);
+        if (name.isEmpty() ||
+            !DoDownload(FValues.readMeExt, local, Texts::tr("Downloading Readme")) ||
+            !questions.open(local, QString())) {
+            if (SilentMode)
+                return true;
+            say(MessageKind::Error, Texts::tr("Can not start program."));
+        }
+    }
+    if (!FValues.readMe.isEmpty()) {
+        FLastError.clear();
+        QByteArray body;
+        QBuffer buffer(&body);
+        buffer.open(QIODevice::WriteOnly);
+        emit waitStarted(Texts::tr("Retrieving Readme..."));
+        const Outcome outcome = get(QUrl(FValues.readMe), &buffer, false);
+        emit waitFinished();
+        if (outcome.ok)
+            questions.showReadMe(InfoPage::decode(body));
+        else if (outcome.status > 200)
+            FLastError = QStringLiteral("%1: %2").arg(outcome.status).arg(outcome.reason);
+    }
+    return true;
+}
+
+bool TtavWebFileInfo::CheckForUpdate(Questions &questions)
+{
+    if (!GetFileInfo()) {
+        say(MessageKind::Error,
+            withError("Could not retrieve version information from the Internet.", FLastError));
+        return false;
+    }
+    if (!IsNewerVersion()) {
+        say(MessageKind::Information, Texts::tr("There is no update available."));
+        return false;
+    }
+    if (FOptions & wfioDisplayReadMe)
+        DisplayReadMe(questions, true);
+    if (!questions.confirmDownload(Texts::tr("Current version is %1.\r\nVersion %2 is available.")
+                                       .arg(CurrentVersion, FValues.version) +
+                                   QLatin1String("\r\n") + Texts::tr("Download the update?")))
+        return false;
+    const std::optional<QString> file =
+        questions.chooseUpdateFile(InfoPage::bareFileName(FHostFileName));
+    if (!file)
+        return false;
+    if (!DownloadFile(*file)) {
+        // Said even when silent: the user asked for the download.
+        if (FMessageHook)
+            FMessageHook(MessageKind::Error,
+                         withError("An error occurred while downloading the update.", FLastError));
+        return false;
+    }
+    if (!(FOptions & wfioRunUpdate))
+        return true;
+    // Downloaded code runs only when it is the file the maker published.
+    const QString shown = QDir::toNativeSeparators(FDestFile);
+    if (FValues.sha256.isEmpty()) {
+        say(MessageKind::Error, Texts::tr("The update was saved as %1 but is not started: the "
+                                          "information page publishes no SHA-256 checksum for it.")
+                                    .arg(shown));
+        return true;
+    }
+    if (FValues.sha256.trimmed().compare(FLastSha256, Qt::CaseInsensitive) != 0) {
+        say(MessageKind::Error,
+            Texts::tr("The update was saved as %1 but is not started: its SHA-256 checksum %2 "
+                      "differs from the published one, %3.")
+                .arg(shown, FLastSha256, FValues.sha256.trimmed()));
+        return true;
+    }
+    const bool exitAfter = FOptions & wfioExitDuringUpdate;
+    const QString question =
+        exitAfter ? Texts::tr("Do you want to install the update now?\r\nThis will close %1.")
+                        .arg(Texts::tr("Quorvane"))
+                  : Texts::tr("Do you want to install the update now?");
+    if (!questions.confirmInstall(question))
+        return true;
+    if (questions.open(FDestFile, FValues.runParams)) {
+        if (exitAfter)
+            questions.quit();
+    } else {
+        say(MessageKind::Error, Texts::tr("Can not start program."));
+    }
+    return true;
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+// The web file information component: fetches an information page (InfoPage) from the maker's
+// web server and offers its entries, and downloads files. Each request runs on the caller's
+// thread in a local event loop; the window shows its wait and progress windows, the command line
+// its own progress, through the signals below. Messages go through the message hook unless the
+// component is silent. The update check (newer version, download, start) is the same component's.
+
+#include "infopage.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QIODevice;
+
+class TtavWebFileInfo : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Option
+    {
+        wfioDisplayUI = 0x1,
+        wfioDisplayReadMe = 0x2,
+        wfioRunUpdate = 0x4,
+        wfioExitDuringUpdate = 0x8,
+    };
+
+    enum class MessageKind
+    {
+        Error,
+        Information
+    };
+    using MessageHook = std::function<void(MessageKind, const QString &)>;
+
+    // What the update check asks and does outside the component: the window answers with its
+    // boxes and dialogs, the command line from its options.
+    class Questions
+    {
+    public:
+        virtual ~Questions() = default;
+        // "Current version is … Version … is available. Download the update?"
+        virtual bool confirmDownload(const QString &text) = 0;
+        // The file to save the update to, the page's file name proposed; nothing to stop.
+        virtual std::optional<QString> chooseUpdateFile(const QString &proposed) = 0;
+        // "Do you want to install the update now?"
+        virtual bool confirmInstall(const QString &text) = 0;
+        // Hands the downloaded file to the system to be opened; false when that failed.
+        virtual bool open(const QString &file, const QString &parameters) = 0;
+        // Ends the program (the update installs itself).
+        virtual void quit() = 0;
+        // "…Would you like to view the Readme file?" and the readme text itself.
+        virtual bool confirmReadMe(const QString &text) { return !text.isEmpty(); }
+        virtual void showReadMe(const QString &text) { Q_UNUSED(text); }
+    };
+
+    explicit TtavWebFileInfo(QObject *parent = nullptr);
+    ~TtavWebFileInfo() override;
+
+    // Properties
+    bool Active() const { return FActive; }
+    QString CurrentVersion;
+    QString HomeURL() const { return FHomeURL; }
+    // Taken only when it is an http:// or https:// address; taking it clears Active.
+    void setHomeURL(const QString &url);
+    InfoPage::Tags InfoTags;
+    int Options() const { return FOptions; }
+    void setOptions(int options) { FOptions = options | wfioDisplayUI; }
+    QString ProxyHost; // empty: the system's proxy settings
+    int ProxyPort = 80;
+    bool SilentMode = false;
+    InfoPage::VersionFormat VersionFormat = InfoPage::VersionFormat::BuildNumber;
+    QString WaitString;
+    // The most redirect entries followed one after the other.
+    static constexpr int MaxRedirects = 5;
+
+    // What the last page said.
+    const InfoPage::Values &values() const { return FValues; }
+    QString FileName() const { return FValues.fileName; }
+    QString FileSize() const { return FValues.fileSize; }
+    QString FileVersion() const { return FValues.version; }
+    QString FileDateStr() const { return FValues.dateText; }
+    QString DownloadURL() const { return FValues.download; }
+    QString RunParams() const { return FValues.runParams; }
+    // Null when the page gave no date or one that cannot be read.
+    QDateTime FileDate() const { return FFileDate; }
+    QString LastError() const { return FLastError; }
+    // The local file of the last update download, and the SHA-256 (hex) of the last download.
+    QString destFile() const { return FDestFile; }
+    QString lastDownloadSha256() const { return FLastSha256; }
+
+    void setMessageHook(MessageHook hook) { FMessageHook = std::move(hook); }
+
+    bool GetFileInfo();
+    bool DoDownload(const QString &srcURL, const QString &destName, const QString &progressStr);
+    // Ends the running request as the user's Cancel.
+    void cancel();
+
+    // The update check.
+    bool CheckForUpdate(Questions &questions);
+    bool DownloadFile(const QString &destPath);
+    bool DisplayReadMe(Questions &questions, bool displayPrompt);
+    bool IsNewerVersion() const;
+
+signals:
+    void waitStarted(const QString &text);
+    void waitFinished();
+    void downloadStarted(const QString &caption);
+    // received and total bytes; total -1 when the server announced no length
+    void downloadProgress(qint64 received, qint64 total);
+    void downloadFinished();
+
+private:
+    struct Outcome
+    {
+        bool ok = false;
+        int status = 0;
+        QString reason;
+        QString networkError; // a request that got no HTTP answer at all
+    };
+    Outcome get(const QUrl &url, QIODevice *sink, bool download);
+    bool fetchPage(const QUrl &url);
+    void say(MessageKind kind, const QString &text) const;
+    bool exception(const QString &message);
+
+    QNetworkAccessManager *FManager = nullptr;
+    QNetworkReply *FReply = nullptr;
+    bool FUserCancel = false;
+    bool FActive = false;
+    QString FHomeURL;
+    int FOptions = wfioDisplayUI | wfioDisplayReadMe | wfioRunUpdate | wfioExitDuringUpdate;
+    InfoPage::Values FValues;
+    QDateTime FFileDate;
+    QString FLastError;
+    QString FHostFileName;
+    QString FDestFile;
+    QString FLastSha256;
+    MessageHook FMessageHook;
+};

@@ -1,0 +1,466 @@
+// The web services: the information page reader, the version comparison, the firmware list's
+// rows and sizes, and the web component against a local HTTP server (pages, statuses, redirect
+// entries, downloads, Cancel, the update check up to starting the file).
+
+#include "fixtures/httpserver.h"
+#include "web/firmwarelist.h"
+#include "web/infopage.h"
+#include "web/webfileinfo.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using InfoPage::Tags;
+using InfoPage::Values;
+
+namespace {
+
+QByteArray meta(const char *name, const QByteArray &value)
+{
+    return "<META HTTP-EQUIV=\"" + QByteArray(name) + "\" CONTENT=\"" + value + "\">\r\n";
+}
+
+QByteArray listFile(const QByteArray &version, const QByteArray &file, const QByteArray &size,
+                    const QByteArray &url = "http://127.0.0.1:1/x.zip")
+{
+    return "<HTML><HEAD>\r\n" + meta("FileVersion", version) + meta("FileName", file) +
+           meta("FileSize", size) + meta("FileDate", "12/03/2024") + meta("DownloadURL", url) +
+           "</HEAD></HTML>\r\n";
+}
+
+Tags updateTags()
+{
+    Tags tags;
+    tags.version = u"Version"_qs;
+    tags.fileName = u"FileName"_qs;
+    tags.fileSize = u"FileSize"_qs;
+    tags.date = u"Date"_qs;
+    tags.download = u"DownloadURL"_qs;
+    tags.redirect = u"Redirect"_qs;
+    tags.sha256 = u"SHA256"_qs;
+    return tags;
+}
+
+// Answers of the update check, recorded.
+struct Answers : TtavWebFileInfo::Questions
+{
+    bool download = true;
+    std::optional<QString> file;
+    bool install = true;
+    bool openWorks = true;
+    QStringList opened;
+    bool quitCalled = false;
+    bool confirmDownload(const QString &) override { return download; }
+    std::optional<QString> chooseUpdateFile(const QString &) override { return file; }
+    bool confirmInstall(const QString &) override { return install; }
+    bool open(const QString &f, const QString &) override
+    {
+        opened << f;
+        return openWorks;
+    }
+    void quit() override { quitCalled = true; }
+};
+
+} // namespace
+
+class TestWeb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pageReader_data();
+    void pageReader();
+    void pageEncodings();
+    void versionComparison_data();
+    void versionComparison();
+    void sizeTexts_data();
+    void sizeTexts();
+    void homeUrlRules();
+    void statusesAreFailures_data();
+    void statusesAreFailures();
+    void unreachableHost();
+    void redirectEntries();
+    void download_data();
+    void download();
+    void cancelKeepsThePartialFile();
+    void firmwareListRows();
+    void updateCheck_data();
+    void updateCheck();
+    void downloadFileToAFolder();
+
+private:
+    TtavWebFileInfo *newWeb(const QString &path, const Tags &tags = updateTags());
+    std::unique_ptr<HttpServer> FServer;
+    QList<QPair<TtavWebFileInfo::MessageKind, QString>> FMessages;
+    QTemporaryDir FDir;
+};
+
+void TestWeb::initTestCase()
+{
+    FServer = std::make_unique<HttpServer>();
+}
+
+TtavWebFileInfo *TestWeb::newWeb(const QString &path, const Tags &tags)
+{
+    auto *web = new TtavWebFileInfo(this);
+    web->InfoTags = tags;
+    web->setHomeURL(FServer->base() + path);
+    FMessages.clear();
+    web->setMessageHook([this](TtavWebFileInfo::MessageKind kind, const QString &text) {
+        FMessages << qMakePair(kind, text);
+    });
+    return web;
+}
+
+void TestWeb::pageReader_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("fileName");
+    const QString previous = u"previous.exe"_qs;
+    QTest::newRow("plain") << "<META HTTP-EQUIV=\"Version\" CONTENT=\"3.9.1.0\">\n"
+                              "<META HTTP-EQUIV=\"FileName\" CONTENT=\"q.exe\">"
+                           << "3.9.1.0"
+                           << "q.exe";
+    QTest::newRow("lower-case http-equiv read") << "<meta http-equiv=\"Version\" CONTENT=\"3.9\">"
+                                                << "3.9" << previous;
+    QTest::newRow("lower-case content reads wrong")
+        << "<META HTTP-EQUIV=\"Version\" content=\"3.9\">"
+        << "TP-EQUIV=" << previous;
+    QTest::newRow("two metas on a line: the first")
+        << "<META HTTP-EQUIV=\"Version\" CONTENT=\"1\"><META HTTP-EQUIV=\"FileName\" "
+           "CONTENT=\"two.exe\">"
+        << "1" << previous;
+    QTest::newRow("later line wins") << "<META HTTP-EQUIV=\"Version\" CONTENT=\"1\">\r"
+                                        "<META HTTP-EQUIV=\"Version\" CONTENT=\"2\">"
+                                     << "2" << previous;
+    QTest::newRow("name case counts") << "<META HTTP-EQUIV=\"version\" CONTENT=\"1\">"
+                                      << "" << previous;
+    QTest::newRow("no closing quote within 1000")
+        << "<META HTTP-EQUIV=\"Version\" CONTENT=\"" + QString(1200, u'x') << "" << previous;
+}
+
+void TestWeb::pageReader()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, version);
+    QFETCH(QString, fileName);
+    Values values;
+    values.fileName = u"previous.exe"_qs; // a page without the entry keeps it
+    values.clearForNextPage();
+    InfoPage::read(page, updateTags(), values);
+    QCOMPARE(values.version, version);
+    QCOMPARE(values.fileName, fileName);
+}
+
+void TestWeb::pageEncodings()
+{
+    const QString page = u"<META HTTP-EQUIV=\"FileName\" CONTENT=\"Größe.exe\">"_qs;
+    QByteArray utf16le("\xFF\xFE");
+    for (const QChar c : page)
+        utf16le += char(c.unicode() & 0xff), utf16le += char(c.unicode() >> 8);
+    QByteArray utf16be("\xFE\xFF");
+    for (const QChar c : page)
+        utf16be += char(c.unicode() >> 8), utf16be += char(c.unicode() & 0xff);
+    for (const QByteArray &body : {QByteArray("\xEF\xBB\xBF") + page.toUtf8(), utf16le, utf16be}) {
+        Values values;
+        InfoPage::read(InfoPage::decode(body), updateTags(), values);
+        QCOMPARE(values.fileName, u"Größe.exe"_qs);
+    }
+}
+
+void TestWeb::versionComparison_data()
+{
+    QTest::addColumn<QString>("published");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("3.10 > 3.9.0.0") << "3.10" << true;
+    QTest::newRow("3.9.0.1") << "3.9.0.1" << true;
+    QTest::newRow("3.9 is not") << "3.9" << false;
+    QTest::newRow("3.9.0.0 equal") << "3.9.0.0" << false;
+    QTest::newRow("3.9.0.0.5 is not") << "3.9.0.0.5" << false;
+    QTest::newRow("3.8.9.9 is not") << "3.8.9.9" << false;
+    QTest::newRow("3.9.0.0b reads 0") << "3.9.0.0b" << false;
+    QTest::newRow("3.9.0.1b reads 0") << "3.9.0.1b" << false;
+    QTest::newRow("4") << "4" << true;
+}
+
+void TestWeb::versionComparison()
+{
+    QFETCH(QString, published);
+    QFETCH(bool, newer);
+    QCOMPARE(InfoPage::isNewerVersion(published, u"3.9.0.0"_qs), newer);
+}
+
+void TestWeb::sizeTexts_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("text");
+    const QString point = QLocale::system().decimalPoint();
+    QTest::newRow("1023") << "1023"
+                          << "1023 Bytes";
+    QTest::newRow("1024") << "1024"
+                          << "1 KB";
+    QTest::newRow("1048575") << "1048575"
+                             << "1023 KB";
+    QTest::newRow("1048576") << "1048576"
+                             << "1" + point + "00 MB";
+    QTest::newRow("1572863") << "1572863"
+                             << "1" + point + "50 MB";
+    QTest::newRow("beyond 32 bits") << "4294967296"
+                                    << "";
+    QTest::newRow("no number") << "12k"
+                               << "";
+}
+
+void TestWeb::sizeTexts()
+{
+    QFETCH(QString, size);
+    QFETCH(QString, text);
+    QCOMPARE(FirmwareList::sizeText(size).value_or(QString()), text);
+}
+
+void TestWeb::homeUrlRules()
+{
+    TtavWebFileInfo web;
+    web.setHomeURL(u"ftp://host/x.txt"_qs);
+    QCOMPARE(web.HomeURL(), QString());
+    web.setHomeURL(u"https://host/x.txt"_qs); // the safe form is taken too
+    QCOMPARE(web.HomeURL(), u"https://host/x.txt"_qs);
+    web.setHomeURL(u"HTTP://host/y.txt"_qs);
+    QCOMPARE(web.HomeURL(), u"HTTP://host/y.txt"_qs);
+    QCOMPARE(InfoPage::thousands(1234567), u"1,234,567"_qs);
+    QCOMPARE(InfoPage::thousands(999), u"999"_qs);
+    QCOMPARE(InfoPage::thousands(-1), u"-1"_qs);
+    QCOMPARE(InfoPage::bareFileName(u"../../etc/passwd"_qs), u"passwd"_qs);
+    QCOMPARE(InfoPage::bareFileName(u"C:\\temp\\..\\q.exe"_qs), u"q.exe"_qs);
+    QCOMPARE(InfoPage::bareFileName(u"dir/.."_qs), QString());
+}
+
+void TestWeb::statusesAreFailures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("lastError");
+    QTest::newRow("404") << "/missing.txt"
+                         << "404: Not Found";
+    QTest::newRow("201") << "/status/201/x"
+                         << "201: Created";
+}
+
+void TestWeb::statusesAreFailures()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, lastError);
+    TtavWebFileInfo *web = newWeb(path);
+    QVERIFY(!web->GetFileInfo());
+    QCOMPARE(web->LastError(), lastError);
+    QVERIFY(!web->Active());
+    QCOMPARE(FMessages.size(), 1); // the status alone
+    QCOMPARE(FMessages.first().second, lastError.left(3));
+    web->SilentMode = true;
+    QVERIFY(!web->GetFileInfo());
+    QCOMPARE(FMessages.size(), 1);
+}
+
+void TestWeb::unreachableHost()
+{
+    // A port that nothing listens on.
+    TtavWebFileInfo *web = newWeb(QString());
+    web->setHomeURL(u"http://127.0.0.1:9/info.txt"_qs);
+    QVERIFY(!web->GetFileInfo());
+    QVERIFY(!web->LastError().isEmpty());
+    QCOMPARE(FMessages.size(), 1);
+    QVERIFY(FMessages.first().second.startsWith(
+        u"Error retrieving update information.\r\nException: "_qs));
+}
+
+void TestWeb::redirectEntries()
+{
+    FServer->put(u"first.txt"_qs, meta("Redirect", FServer->base().toUtf8() + "/second.txt"));
+    FServer->put(u"second.txt"_qs, meta("Version", "3.10") + meta("FileName", "q.exe"));
+    TtavWebFileInfo *web = newWeb(u"/first.txt"_qs);
+    QVERIFY(web->GetFileInfo());
+    QCOMPARE(web->FileVersion(), u"3.10"_qs);
+    QVERIFY(web->Active());
+    QVERIFY(web->GetFileInfo()); // no fetch while active
+
+    // Two pages that name each other: stopped.
+    FServer->put(u"loop-a.txt"_qs, meta("Redirect", FServer->base().toUtf8() + "/loop-b.txt"));
+    FServer->put(u"loop-b.txt"_qs, meta("Redirect", FServer->base().toUtf8() + "/loop-a.txt"));
+    web = newWeb(u"/loop-a.txt"_qs);
+    QVERIFY(!web->GetFileInfo());
+    QVERIFY2(web->LastError().contains(u"redirections"_qs), qPrintable(web->LastError()));
+    // ... and one that points to a local file is not followed.
+    FServer->put(u"local.txt"_qs, meta("Redirect", "file:///etc/passwd"));
+    web = newWeb(u"/local.txt"_qs);
+    QVERIFY(!web->GetFileInfo());
+}
+
+void TestWeb::download_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<qint64>("announced");
+    QTest::newRow("with a length") << "" << qint64(300000);
+    QTest::newRow("without a length") << "/nolength" << qint64(-1);
+}
+
+void TestWeb::download()
+{
+    QFETCH(QString, prefix);
+    QFETCH(qint64, announced);
+    QByteArray content(300000, 'q');
+    for (int i = 0; i < content.size(); i += 7)
+        content[i] = char(i);
+    FServer->put(u"files/fw.zip"_qs, content);
+    TtavWebFileInfo *web = newWeb(QString());
+    QList<qint64> totals;
+    qint64 last = 0;
+    connect(web, &TtavWebFileInfo::downloadProgress, this, [&](qint64 received, qint64 total) {
+        QVERIFY(received >= last);
+        last = received;
+        totals << total;
+    });
+    const QString target = FDir.filePath(u"fw-%1.zip"_qs.arg(announced));
+    QVERIFY(web->DoDownload(FServer->base() + prefix + u"/files/fw.zip"_qs, target, u"x"_qs));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QCOMPARE(last, content.size());
+    QVERIFY(!totals.isEmpty());
+    QCOMPARE(totals.last(), announced);
+    QCOMPARE(
+        web->lastDownloadSha256(),
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+}
+
+void TestWeb::cancelKeepsThePartialFile()
+{
+    FServer->put(u"files/big.zip"_qs, QByteArray(2 * 1024 * 1024, 'b'));
+    TtavWebFileInfo *web = newWeb(QString());
+    connect(web, &TtavWebFileInfo::downloadProgress, this, [web](qint64 received, qint64) {
+        if (received >= 32768)
+            web->cancel();
+    });
+    const QString target = FDir.filePath(u"partial.zip"_qs);
+    QVERIFY(!web->DoDownload(FServer->base() + u"/slow/files/big.zip"_qs, target, u"x"_qs));
+    QCOMPARE(web->LastError(), u"404: Connection aborted on request"_qs);
+    const qint64 size = QFileInfo(target).size();
+    QVERIFY2(size >= 32768 && size < 2 * 1024 * 1024, qPrintable(QString::number(size)));
+}
+
+void TestWeb::firmwareListRows()
+{
+    const QString folder = u"ftp/media/firmware/"_qs;
+    FServer->put(folder + u"k3.txt"_qs, listFile("1.0", "k3fw.k3", "1023"));
+    FServer->put(folder + u"kx.txt"_qs, listFile("3.13", "kx.kx", "1048576"));
+    FServer->put(folder + u"ostrel_k.txt"_qs, listFile("3.12", "ok.kx", "2048"));
+    FServer->put(folder + u"n2.txt"_qs, listFile("2.0", "n2.n2", "4096"));
+    FServer->put(folder + u"n3.txt"_qs, listFile("3.0", "n3.tfw", "4096"));
+    FServer->put(folder + u"n4.txt"_qs, listFile("4.0", "n4.tfw", "99999999999")); // too big
+    FServer->put(folder + u"corvin3-200.txt"_qs, listFile("1", "c.32h", "10"));
+    FServer->put(folder + u"corvin3-300.txt"_qs, listFile("1", "c.33h", "10"));
+    FServer->put(folder + u"corvin4-200.txt"_qs, listFile("1", "c.42h", "10"));
+    // corvin4-300.txt is missing: 404
+    FServer->put(folder + u"k8.txt"_qs, listFile("1", "k8.k8", "10"));
+    FServer->put(folder + u"merv.txt"_qs, listFile("1", "MERV.tar.gz", "10"));
+
+    TtavWebFileInfo web;
+    web.SilentMode = true;
+    FirmwareList::configure(web);
+    const FirmwareList::Result result = FirmwareList::load(web, QUrl(FServer->base()));
+    QStringList printers;
+    for (const FirmwareList::Row &row : result.rows)
+        printers << row.printer + u'=' + row.file;
+    QStringList expected{u"K3=k3fw.k3"_qs,
+                         u"K3-2=kx.kx"_qs,
+                         u"K4=kx.kx"_qs,
+                         u"K6=kx.kx"_qs,
+                         u"K8/300=kx.kx"_qs,
+                         u"Ostrel K=ok.kx"_qs,
+                         u"IDRA1, IDRA4=n3.tfw"_qs,
+                         u"Corvin 3/200=c.32h"_qs,
+                         u"Corvin 3/300=c.33h"_qs,
+                         u"Corvin 4/200=c.42h"_qs,
+                         u"K8/200=k8.k8"_qs,
+                         u"MERV=MERV.tar.gz"_qs};
+    for (const char *n2 :
+         {"K2+", "K4+, K4.3+, K4+M, K4+T", "K6+", "K8+", "Ostrel+2, Ostrel+4, Ostrel+6",
+          "Ostrel C6", "Vinta4", "ZEB4, ZEB6", "FEN4, FEN6", "GRAU4M, GRAU4T"})
+        expected << QLatin1String(n2) + u"=n2.n2"_qs;
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        return a.section(u'=', 0, 0) < b.section(u'=', 0, 0); // by printer name
+    });
+    QCOMPARE(printers.join(u'|'), expected.join(u'|'));
+    QCOMPARE(result.failures.size(), 2); // n4 (size) and corvin4-300 (404)
+    QVERIFY(result.failures.at(0).contains(u"99999999999"_qs));
+    QVERIFY(result.failures.at(1).contains(u"404: Not Found"_qs));
+    const auto k3 = std::find_if(result.rows.begin(), result.rows.end(),
+                                 [](const FirmwareList::Row &r) { return r.printer == u"K3"; });
+    QCOMPARE(k3->size, u"1023 Bytes"_qs);
+    QCOMPARE(k3->date.date(), QDate(2024, 3, 12));
+}
+
+void TestWeb::updateCheck_data()
+{
+    QTest::addColumn<QByteArray>("published");
+    QTest::addColumn<bool>("sha256Matches");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("newer, checksum matches") << QByteArray("3.10") << true << true << "";
+    QTest::newRow("newer, checksum differs")
+        << QByteArray("3.10") << false << false << "differs from the published one";
+    QTest::newRow("same version") << QByteArray("3.9.0.0") << true << false
+                                  << "There is no update available.";
+}
+
+void TestWeb::updateCheck()
+{
+    QFETCH(QByteArray, published);
+    QFETCH(bool, sha256Matches);
+    QFETCH(bool, started);
+    QFETCH(QString, message);
+    const QByteArray program("MZ new version");
+    FServer->put(u"files/Quorvane-setup.exe"_qs, program);
+    const QByteArray sum =
+        sha256Matches ? QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex()
+                      : QByteArray(64, '0');
+    FServer->put(u"ftp/media/firmware/Quorvane.txt"_qs,
+                 meta("Version", published) + meta("FileName", "../Quorvane-setup.exe") +
+                     meta("DownloadURL", FServer->base().toUtf8() + "/files/Quorvane-setup.exe") +
+                     meta("SHA256", sum));
+    TtavWebFileInfo *web = newWeb(u"/ftp/media/firmware/Quorvane.txt"_qs);
+    web->CurrentVersion = u"3.9.0.0"_qs;
+    Answers answers;
+    answers.file = FDir.filePath(u"setup-%1.exe"_qs.arg(QTest::currentDataTag()[0] == 'n' ? 1 : 2));
+    const bool downloaded = web->CheckForUpdate(answers);
+    QCOMPARE(downloaded, published != "3.9.0.0");
+    QCOMPARE(answers.opened.size(), started ? 1 : 0);
+    QCOMPARE(answers.quitCalled, started);
+    if (!message.isEmpty()) {
+        QCOMPARE(FMessages.size(), 1);
+        QVERIFY2(FMessages.first().second.contains(message), qPrintable(FMessages.first().second));
+    }
+    if (downloaded) {
+        QFile file(*answers.file);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), program); // saved either way
+    }
+}
+
+void TestWeb::downloadFileToAFolder()
+{
+    // The page's file name ("../Quorvane-setup.exe") never leaves the folder chosen.
+    TtavWebFileInfo *web = newWeb(u"/ftp/media/firmware/Quorvane.txt"_qs);
+    QVERIFY(web->GetFileInfo());
+    QTemporaryDir folder;
+    QVERIFY(web->DownloadFile(folder.path() + u'/'));
+    QCOMPARE(web->destFile(), folder.filePath(u"Quorvane-setup.exe"_qs));
+    QVERIFY(QFileInfo::exists(web->destFile()));
+}
+
+QTEST_GUILESS_MAIN(TestWeb)
+#include "tst_web.moc"
