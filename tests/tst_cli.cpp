@@ -4,14 +4,18 @@
 #include "fixtures/cupsserver.h"
 #include "fixtures/ftpserver.h"
 #include "fixtures/fulllistener.h"
+#include "fixtures/httpserver.h"
 #include "fixtures/printeremulator.h"
 #include "fixtures/ptypair.h"
 #include "fixtures/terminalrun.h"
 #include "testfiles.h"
 #include "translation/tr.h"
 #include "translation/translation.h"
+#include "version.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -65,6 +69,9 @@ private slots:
     void settingsFileThatCannotBeUsed_data();
     void settingsFileThatCannotBeUsed();
     void manualAndCompletionFromTheOptionTables();
+    void firmwareList();
+    void checkUpdate_data();
+    void checkUpdate();
     void languageOfTheMessages_data();
     void languageOfTheMessages();
     void helpAndUsageErrorsInTheUserLanguage();
@@ -89,7 +96,9 @@ void TestCli::initTestCase()
 {
     FCli = qEnvironmentVariable("QUORVANE_CLI");
     QVERIFY2(QFileInfo::exists(FCli), "QUORVANE_CLI must name the built quorvane-cli");
-    FSettings = writeFile("settings.ini", "[Global]\nEsctTimeOut=100\n");
+    // The maker's server of these tests is nowhere: a port of loopback that nothing listens on.
+    FSettings =
+        writeFile("settings.ini", "[Global]\nEsctTimeOut=100\nWebServer=http://127.0.0.1:9\n");
     for (const char *name : {"fw.bin", "fw.32h", "fw.tfw", "fw.n2", "fw.gz", "fw.ppp"})
         writeFile(QString::fromLatin1(name), "x");
     writeFile("empty.n2", QByteArray());
@@ -466,9 +475,14 @@ void TestCli::parsing_data()
         << QStringList{"-o", "FTPPasswordFirmware=hunter2", "models"} << 64
         << "not 'FTPPasswordFirmware'\n"
         << "";
-    QTest::newRow("command not yet") << QStringList{"firmware-list", "--json"} << 69
-                                     << "firmware-list: This command is not available yet"
-                                     << "";
+    QTest::newRow("--server not a web address")
+        << QStringList{"--server", "ftp://127.0.0.1/", "firmware-list"} << 64
+        << "--server takes an http:// or https:// address"
+        << "";
+    QTest::newRow("firmware-download without --output")
+        << QStringList{"firmware-download", "--model", "K3"} << 64
+        << "firmware-download needs --model and --output"
+        << "";
 }
 
 void TestCli::parsing()
@@ -911,6 +925,110 @@ void TestCli::manualAndCompletionFromTheOptionTables()
     QVERIFY(bash.waitForFinished(5000));
     QCOMPARE(bash.exitCode(), 0);
     QVERIFY(page.startsWith(QStringLiteral(".TH QUORVANE\\-CLI 1")));
+}
+
+namespace {
+
+QByteArray meta(const char *name, const QByteArray &value)
+{
+    return "<META HTTP-EQUIV=\"" + QByteArray(name) + "\" CONTENT=\"" + value + "\">\r\n";
+}
+
+} // namespace
+
+void TestCli::firmwareList()
+{
+    HttpServer server;
+    const QString folder = QStringLiteral("ftp/media/firmware/");
+    const QByteArray archive("PK firmware archive");
+    const QByteArray sum = QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
+    server.put(folder + "n2.txt",
+               meta("FileVersion", "2.0") + meta("FileName", "n2fw.n2") +
+                   meta("FileSize", "1572863") + meta("FileDate", "12/03/2024 14:30") +
+                   meta("DownloadURL", server.base().toUtf8() + "/n2.zip") + meta("SHA256", sum));
+    server.put(folder + "k3.txt", meta("FileVersion", "1.0") + meta("FileName", "k3.k3") +
+                                      meta("FileSize", "1023") + meta("FileDate", "nonsense") +
+                                      meta("DownloadURL", server.base().toUtf8() + "/k3.zip"));
+    server.put("n2.zip", archive);
+    const QStringList options{"--server", server.base()};
+
+    // The ten lists that are missing are said; the two there are listed in printer-name order.
+    const Run table = run(options + QStringList{"firmware-list"});
+    QCOMPARE(table.exitCode, 1);
+    QCOMPARE(table.err.count(QStringLiteral("404: Not Found")), 10);
+    const QStringList lines = table.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 11);
+    QStringList printers;
+    for (const QString &line : lines)
+        printers << line.section('\t', 0, 0);
+    QStringList sorted = printers;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(printers, sorted);
+    QVERIFY(lines.contains(QStringLiteral("K3\t1.0\tk3.k3\t1023 Bytes\t")));
+    QVERIFY(
+        lines.contains(QStringLiteral("FEN4, FEN6\t2.0\tn2fw.n2\t1.50 MB\t2024-03-12T14:30:00")));
+
+    const Run json = run(options + QStringList{"firmware-list", "--json"});
+    const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QCOMPARE(rows.size(), 11);
+    const QJsonObject k3 = std::find_if(rows.begin(), rows.end(), [](const QJsonValue &v) {
+                               return v[QStringLiteral("printer")] == QStringLiteral("K3");
+                           })->toObject();
+    QCOMPARE(k3.keys(),
+             (QStringList{"bytes", "date", "file", "printer", "size", "url", "version"}));
+    QCOMPARE(k3[QStringLiteral("bytes")].toInt(), 1023);
+    QVERIFY(k3[QStringLiteral("date")].isNull());
+
+    // A download into a folder, as the archive of the firmware file, checked.
+    QTemporaryDir into;
+    const Run download =
+        run(options + QStringList{"firmware-download", "--model", "k2+", "-o", into.path() + '/'});
+    QVERIFY2(download.exitCode == 0, qPrintable(download.err));
+    QFile saved(into.filePath(QStringLiteral("n2fw.n2.zip")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), archive);
+}
+
+void TestCli::checkUpdate_data()
+{
+    QTest::addColumn<QByteArray>("published");
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<bool>("sumMatches");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("same version") << QByteArray(QUORVANE_VERSION) << false << true << 0;
+    QTest::newRow("newer") << QByteArray("99.0") << false << true << 10;
+    QTest::newRow("newer, downloaded and checked") << QByteArray("99.0") << true << true << 10;
+    QTest::newRow("newer, checksum differs") << QByteArray("99.0") << true << false << 1;
+    QTest::newRow("no page") << QByteArray() << false << true << 1;
+}
+
+void TestCli::checkUpdate()
+{
+    QFETCH(QByteArray, published);
+    QFETCH(bool, download);
+    QFETCH(bool, sumMatches);
+    QFETCH(int, exitCode);
+    HttpServer server;
+    const QByteArray program("new program");
+    const QByteArray sum =
+        sumMatches ? QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex()
+                   : QByteArray(64, 'a');
+    if (!published.isEmpty())
+        server.put("ftp/media/firmware/Quorvane.txt",
+                   meta("Version", published) + meta("FileName", "../../quorvane-99.deb") +
+                       meta("DownloadURL", server.base().toUtf8() + "/q.deb") +
+                       meta("SHA256", sum));
+    server.put("q.deb", program);
+    QTemporaryDir into;
+    QStringList arguments{"--server", server.base(), "check-update", "--json"};
+    if (download)
+        arguments << "--download" << into.path();
+    const Run r = run(arguments);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+    QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8())[QStringLiteral("exitCode")].toInt(), exitCode);
+    if (download) // the server's name, reduced to a bare name, inside the folder given
+        QCOMPARE(QFileInfo(into.filePath(QStringLiteral("quorvane-99.deb"))).size(),
+                 program.size());
 }
 
 void TestCli::languageOfTheMessages_data()

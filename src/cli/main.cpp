@@ -11,7 +11,7 @@
 #include "translation/language.h"
 #include "translation/tr.h"
 #include "translation/translation.h"
-#include "unavailablecommand.h"
+#include "webcommands.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -44,29 +44,13 @@ QList<OptionSpec> programOptions()
 
 std::vector<std::unique_ptr<Command>> allCommands()
 {
-    const OptionSpec json{QStringLiteral("--json"), QString(),
-                          Texts::tr("one JSON value on stdout")};
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(std::make_unique<ModelsCommand>());
     commands.push_back(std::make_unique<PortsCommand>());
     commands.push_back(std::make_unique<SendCommand>());
-    commands.push_back(std::make_unique<UnavailableCommand>(
-        QStringLiteral("firmware-list"), Texts::tr("the last available firmware"),
-        QStringLiteral("firmware-list [--json]"), QList<OptionSpec>{json}));
-    commands.push_back(std::make_unique<UnavailableCommand>(
-        QStringLiteral("firmware-download"), Texts::tr("download a firmware of the list"),
-        QStringLiteral("firmware-download --model CATALOGUE-NAME -o FILE|DIR/"),
-        QList<OptionSpec>{{QStringLiteral("--model"), QStringLiteral("CATALOGUE-NAME"),
-                           Texts::tr("the firmware's printer, as the list names it")},
-                          {QStringLiteral("--output"), QStringLiteral("FILE|DIR/"),
-                           Texts::tr("where the download goes"), QStringLiteral("-o")}}));
-    commands.push_back(std::make_unique<UnavailableCommand>(
-        QStringLiteral("check-update"),
-        Texts::tr("look for a newer version of this program; never starts anything"),
-        QStringLiteral("check-update [--download FILE|DIR/] [--json]"),
-        QList<OptionSpec>{{QStringLiteral("--download"), QStringLiteral("FILE|DIR/"),
-                           Texts::tr("download the newer version there")},
-                          json}));
+    commands.push_back(std::make_unique<FirmwareListCommand>());
+    commands.push_back(std::make_unique<FirmwareDownloadCommand>());
+    commands.push_back(std::make_unique<CheckUpdateCommand>());
     return commands;
 }
 

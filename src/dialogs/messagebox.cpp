@@ -27,10 +27,21 @@ QMessageBox::StandardButton run(QWidget *parent, Kind kind, const QString &text)
     AnsweringState &state = answering();
     if (state.on) {
         state.records.append({kind, text});
-        if (kind != Kind::Confirmation)
+        if (kind != Kind::Confirmation && kind != Kind::Question)
             return QMessageBox::Ok;
         const bool ok = state.answers.isEmpty() || state.answers.takeFirst();
+        if (kind == Kind::Question)
+            return ok ? QMessageBox::Yes : QMessageBox::No;
         return ok ? QMessageBox::Ok : QMessageBox::Cancel;
+    }
+    if (kind == Kind::Question) {
+        QMessageBox box(QMessageBox::Information, Texts::tr("Quorvane"), Texts::forDisplay(text),
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        box.setObjectName(QStringLiteral("MessageBox"));
+        box.button(QMessageBox::Yes)->setText(Texts::tr("&Yes"));
+        box.button(QMessageBox::No)->setText(Texts::tr("&No"));
+        box.setDefaultButton(QMessageBox::Yes);
+        return QMessageBox::StandardButton(box.exec());
     }
     QMessageBox box(kind == Kind::Error ? QMessageBox::Critical : QMessageBox::Information,
                     Texts::tr("Quorvane"), Texts::forDisplay(text),
@@ -61,6 +72,11 @@ void information(QWidget *parent, const QString &text)
 bool confirm(QWidget *parent, const QString &text)
 {
     return run(parent, Kind::Confirmation, text) == QMessageBox::Ok;
+}
+
+bool ask(QWidget *parent, const QString &text)
+{
+    return run(parent, Kind::Question, text) == QMessageBox::Yes;
 }
 
 void setAnswering(bool on)

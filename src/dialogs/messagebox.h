@@ -14,7 +14,8 @@ enum class Kind
 {
     Error,
     Information,
-    Confirmation
+    Confirmation,
+    Question
 };
 
 struct Record
@@ -29,9 +30,11 @@ void error(QWidget *parent, const QString &text);
 void information(QWidget *parent, const QString &text);
 // An information box with OK and Cancel; true when OK was pressed.
 bool confirm(QWidget *parent, const QString &text);
+// An information box with Yes and No; true when Yes was pressed.
+bool ask(QWidget *parent, const QString &text);
 
-// Test support: boxes are recorded and not shown; confirm() answers the queued answers in order
-// (OK when none is queued).
+// Test support: boxes are recorded and not shown; confirm() and ask() answer the queued answers
+// in order (OK or Yes when none is queued).
 void setAnswering(bool on);
 void queueConfirmAnswer(bool ok);
 QList<Record> takeRecords();

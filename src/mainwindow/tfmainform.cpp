@@ -113,6 +113,7 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     ShowModelPicture();
 
     BuildLanguageMenu();
+    setUpWebFileInfo();
 
     ProgVersion = QStringLiteral(QUORVANE_VERSION);
     FStatusCopyright->setText(QStringLiteral(QUORVANE_COPYRIGHT));
@@ -377,13 +378,14 @@ void TFMainForm::createMenus()
     connect(FStyleGroup, &QActionGroup::triggered, this, &TFMainForm::Office111Click);
     Lastavailablefirmware1 = Tools1->addAction(icon("folder-download", "firmware"), QString());
     Lastavailablefirmware1->setObjectName(QStringLiteral("Lastavailablefirmware1"));
-    connect(Lastavailablefirmware1, &QAction::triggered, this, &TFMainForm::showNotAvailable);
+    connect(Lastavailablefirmware1, &QAction::triggered, this,
+            &TFMainForm::Lastavailablefirmware1Click);
 
     Help1 = MainMenu->addMenu(QString());
     Help1->setObjectName(QStringLiteral("Help1"));
     CheckForUpdate1 = Help1->addAction(icon("system-software-update", "update"), QString());
     CheckForUpdate1->setObjectName(QStringLiteral("CheckForUpdate1"));
-    connect(CheckForUpdate1, &QAction::triggered, this, &TFMainForm::showNotAvailable);
+    connect(CheckForUpdate1, &QAction::triggered, this, &TFMainForm::CheckForUpdate1Click);
     About1 = Help1->addAction(icon("help-about", "about"), QString());
     About1->setObjectName(QStringLiteral("About1"));
     connect(About1, &QAction::triggered, this, &TFMainForm::showAbout);
@@ -594,9 +596,4 @@ void TFMainForm::applyStyle(int tag)
 void TFMainForm::showAbout()
 {
     TFAboutDlg::ShowAboutDlg(this, GlobalSettings::read(FIni));
-}
-
-void TFMainForm::showNotAvailable()
-{
-    MessageBox::information(this, tr("This command is not available yet in this version."));
 }

@@ -37,6 +37,7 @@ class QSvgWidget;
 class TFComPortDlg;
 class TFParallelPortDlg;
 class TSendThread;
+class TtavWebFileInfo;
 
 class TFMainForm : public TFMainDlg, public Workflow::UpdateQuestions
 {
@@ -116,8 +117,12 @@ private:
     void saveSettings();
     void JvFormStorage1AfterRestorePlacement();
     QString JvAppIniFileStorage1GetFileName();
-    void showNotAvailable();
     void showAbout();
+    void Lastavailablefirmware1Click();
+    void CheckForUpdate1Click();
+    void setUpWebFileInfo();
+    // The maker's web server, from the settings.
+    QUrl webServer() const;
     // Uses the catalogue of code; a catalogue that cannot be used is said in a message box.
     void selectLanguage(const QString &code);
     void updateCaption();
@@ -140,6 +145,7 @@ private:
     QPointer<TFParallelPortDlg> FParallelPortDlg;
     std::vector<Catalogue::PortEntry> FPortEntries;
     QPointer<TFProgressDlg> FProgressDlg;
+    TtavWebFileInfo *tavWebFileInfo1 = nullptr;
 
     // Controls, named as the settings file and the tests know them.
     QMenuBar *MainMenu = nullptr;

@@ -3,6 +3,7 @@
 #include "dialogs/messagebox.h"
 #include "dialogs/tfaboutdlg.h"
 #include "dialogs/tfcomportdlg.h"
+#include "dialogs/tffirmwareversiondlg.h"
 #include "dialogs/tfftppassword.h"
 #include "dialogs/tfparallelportdlg.h"
 #include "dialogs/tfprogressdlg.h"
@@ -117,6 +118,7 @@ void TFMainForm::SwitchLanguage(const QString &code)
         TFAboutDlg::RetranslateMemo();
     }
     retranslate(TFFTPPassword::instance());
+    retranslate(TFFirmwareVersionDlg::instance());
     FStatusVersion->setText(QStringLiteral("V") + ProgVersion);
     cxComboBoxPrinterModel->setCurrentIndex(model);
 }

@@ -1,0 +1,193 @@
+#include "tffirmwareversiondlg.h"
+
+#include "busycursor.h"
+#include "messagebox.h"
+#include "savedialog.h"
+#include "translation/tr.h"
+#include "web/webfileinfo.h"
+#include "webwindows.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TFFirmwareVersionDlg> TFFirmwareVersionDlg::FFirmwareVersionDlg;
+
+namespace {
+
+QString dateText(const QDateTime &date)
+{
+    if (date.isNull())
+        return {};
+    const QLocale locale = QLocale::system();
+    QString text = locale.toString(date.date(), QLocale::ShortFormat);
+    if (date.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + locale.toString(date.time(), QLocale::ShortFormat);
+    return text;
+}
+
+} // namespace
+
+void TFFirmwareVersionDlg::ShowFirmwareVersionDlg(QWidget *parent, const QUrl &server,
+                                                  bool debugMode)
+{
+    if (!FFirmwareVersionDlg)
+        FFirmwareVersionDlg = new TFFirmwareVersionDlg(parent, server, debugMode);
+    if (!FFirmwareVersionDlg->isVisible())
+        FFirmwareVersionDlg->exec();
+}
+
+TFFirmwareVersionDlg::TFFirmwareVersionDlg(QWidget *parent, const QUrl &server, bool debugMode)
+    : TFMainDlg(parent)
+    , FDebugMode(debugMode)
+{
+    setObjectName(QStringLiteral("FFirmwareVersionDlg"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+
+    tavWebFileInfo1 = new TtavWebFileInfo(this);
+    FirmwareList::configure(*tavWebFileInfo1);
+    WebWindows::attach(*tavWebFileInfo1, this);
+
+    cxGrid1DBTableView1 = new QTableWidget(0, 6, this);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid1DBTableView1->setShowGrid(false);
+    cxGrid1DBTableView1->verticalHeader()->setDefaultSectionSize(22);
+    const int widths[] = {78, 69, 75, 56, 79, 55};
+    for (int column = 0; column < 6; ++column)
+        cxGrid1DBTableView1->setColumnWidth(column, widths[column]);
+    cxGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    cxGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Fixed);
+
+    FOk = new QPushButton(this);
+    FOk->setObjectName(QStringLiteral("ButtonOK"));
+    FOk->setDefault(true);
+    connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(FOk);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(cxGrid1DBTableView1);
+    layout->addLayout(buttons);
+    resize(560, 260);
+    retranslateUi();
+
+    if (FDebugMode) {
+        FDebugFile.setFileName(
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+                .filePath(QStringLiteral("FirmwareVersion.txt")));
+        if (FDebugFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            debugLine(QStringLiteral("Start debug mode\t"));
+    }
+    load(server);
+}
+
+TFFirmwareVersionDlg::~TFFirmwareVersionDlg() = default;
+
+void TFFirmwareVersionDlg::debugLine(const QString &line)
+{
+    if (FDebugFile.isOpen()) {
+        FDebugFile.write(line.toLocal8Bit() + "\r\n");
+        FDebugFile.flush();
+    }
+}
+
+void TFFirmwareVersionDlg::load(const QUrl &server)
+{
+    BusyCursor::set();
+    const FirmwareList::Result result =
+        FirmwareList::load(*tavWebFileInfo1, server, [this](const QString &text) {
+            BusyCursor::restore();
+            MessageBox::error(this, text);
+        });
+    FRows = result.rows;
+    for (const FirmwareList::Row &row : std::as_const(FRows)) {
+        debugLine(QStringLiteral("PRINTER_NAME:\t") + row.printer);
+        debugLine(QString());
+        debugLine(QStringLiteral("FIRMWARE_FILE:\t") + row.file);
+        debugLine(QString());
+        debugLine(QStringLiteral("FIRMWARE_VERSION\t") + row.version);
+    }
+    fillTable();
+    debugLine(QStringLiteral("GetFileInfo except ") + tavWebFileInfo1->LastError() +
+              QStringLiteral(" !"));
+    BusyCursor::restore();
+}
+
+void TFFirmwareVersionDlg::fillTable()
+{
+    QTableWidget *table = cxGrid1DBTableView1;
+    table->setRowCount(int(FRows.size()));
+    for (int i = 0; i < int(FRows.size()); ++i) {
+        const FirmwareList::Row &row = FRows.at(i);
+        const QColor colour = i % 2 == 0 ? QColor(0xF0, 0xFF, 0xF0) : QColor(0xFF, 0xF5, 0xF0);
+        const QStringList cells{row.printer, row.version, row.file, row.size, dateText(row.date)};
+        for (int column = 0; column < cells.size(); ++column) {
+            auto *item = new QTableWidgetItem(cells.at(column));
+            item->setBackground(colour);
+            item->setToolTip(cells.at(column));
+            table->setItem(i, column, item);
+        }
+        auto *download = new QToolButton(table);
+        download->setObjectName(QStringLiteral("Download_%1").arg(i));
+        download->setIcon(QIcon(QStringLiteral(":/icons/firmware.svg")));
+        download->setToolTip(tr("Download firmware"));
+        download->setAutoRaise(true);
+        connect(download, &QToolButton::clicked, this, [this, i] {
+            cxGrid1DBTableView1->selectRow(i);
+            downloadRow(i);
+        });
+        table->setCellWidget(i, 5, download);
+    }
+    if (!FRows.isEmpty())
+        table->selectRow(0);
+}
+
+void TFFirmwareVersionDlg::retranslateUi()
+{
+    setWindowTitle(tr("Last available firmware"));
+    cxGrid1DBTableView1->setHorizontalHeaderLabels({tr("Printer"), tr("Version"),
+                                                    tr("Firmware file"), tr("Size"), tr("Date"),
+                                                    tr("Download")});
+    for (int i = 0; i < cxGrid1DBTableView1->rowCount(); ++i) {
+        if (QWidget *button = cxGrid1DBTableView1->cellWidget(i, 5))
+            button->setToolTip(tr("Download firmware"));
+    }
+    FOk->setText(tr("&OK"));
+}
+
+void TFFirmwareVersionDlg::downloadRow(int index)
+{
+    if (index < 0 || index >= int(FRows.size()))
+        return;
+    const FirmwareList::Row &row = FRows.at(index);
+    const bool tarGz = FirmwareList::isTarGz(row.file);
+    const QString filter = tarGz ? tr("Compressed file (*.tar.gz)") + QLatin1String(" (*.gz)")
+                                 : tr("Zipped file (*.zip)") + QLatin1String(" (*.zip)");
+    QString chosen = SaveDialog::ask(this, row.file, {filter}).file;
+    if (chosen.isEmpty())
+        return;
+    if (!tarGz)
+        chosen = FirmwareList::withZip(chosen);
+    if (!tavWebFileInfo1->DoDownload(row.url, chosen, tr("Downloading file..."))) {
+        MessageBox::error(this, tavWebFileInfo1->LastError());
+        return;
+    }
+    if (!row.sha256.isEmpty() &&
+        row.sha256.compare(tavWebFileInfo1->lastDownloadSha256(), Qt::CaseInsensitive) != 0) {
+        MessageBox::error(this, tr("The downloaded file %1 does not match the SHA-256 checksum "
+                                   "that the list publishes; do not use it.")
+                                    .arg(QDir::toNativeSeparators(chosen)));
+        return;
+    }
+    MessageBox::information(this, tr("Firmware download completed"));
+}

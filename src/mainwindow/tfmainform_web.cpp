@@ -1,0 +1,111 @@
+// The main window's web commands: the last available firmware and the update check.
+
+#include "dialogs/busycursor.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/savedialog.h"
+#include "dialogs/tffirmwareversiondlg.h"
+#include "dialogs/webwindows.h"
+#include "tfmainform.h"
+#include "translation/tr.h"
+#include "version.h"
+#include "web/firmwarelist.h"
+#include "web/webfileinfo.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+// The update check's questions, answered by the user in boxes and the save dialog.
+class WindowQuestions : public TtavWebFileInfo::Questions
+{
+public:
+    explicit WindowQuestions(TFMainForm *window)
+        : FWindow(window)
+    {}
+
+    bool confirmDownload(const QString &text) override { return MessageBox::ask(FWindow, text); }
+
+    std::optional<QString> chooseUpdateFile(const QString &proposed) override
+    {
+        const QStringList filters{Texts::tr("Application (*.exe)"),
+                                  Texts::tr("Zipped File (*.zip)"),
+                                  Texts::tr("All Files (*.*)") + QLatin1String(" (*)")};
+        SaveDialog::Choice choice = SaveDialog::ask(FWindow, proposed, filters);
+        if (choice.file.isEmpty())
+            return std::nullopt;
+        if (QFileInfo(choice.file).suffix().isEmpty()) {
+            if (choice.filter == 0)
+                choice.file += QLatin1String(".exe");
+            else if (choice.filter == 1)
+                choice.file += QLatin1String(".zip");
+        }
+        return choice.file;
+    }
+
+    bool confirmInstall(const QString &text) override { return MessageBox::ask(FWindow, text); }
+
+    bool open(const QString &file, const QString &) override
+    {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    }
+
+    void quit() override
+    {
+        // Ends as any close of the window does: settings saved, the send thread ended.
+        QMetaObject::invokeMethod(FWindow, &QWidget::close, Qt::QueuedConnection);
+    }
+
+    void showReadMe(const QString &text) override { MessageBox::information(FWindow, text); }
+
+private:
+    TFMainForm *FWindow;
+};
+
+} // namespace
+
+QUrl TFMainForm::webServer() const
+{
+    return GlobalSettings::read(FIni).webServer;
+}
+
+void TFMainForm::setUpWebFileInfo()
+{
+    tavWebFileInfo1 = new TtavWebFileInfo(this);
+    InfoPage::Tags tags;
+    tags.version = QStringLiteral("Version");
+    tags.fileName = QStringLiteral("FileName");
+    tags.fileSize = QStringLiteral("FileSize");
+    tags.date = QStringLiteral("Date");
+    tags.download = QStringLiteral("DownloadURL");
+    tags.sha256 = QStringLiteral("SHA256");
+    tavWebFileInfo1->InfoTags = tags;
+    tavWebFileInfo1->setOptions(TtavWebFileInfo::wfioRunUpdate |
+                                TtavWebFileInfo::wfioExitDuringUpdate);
+    tavWebFileInfo1->CurrentVersion = QStringLiteral(QUORVANE_VERSION);
+    WebWindows::attach(*tavWebFileInfo1, this);
+}
+
+void TFMainForm::Lastavailablefirmware1Click()
+{
+    TFFirmwareVersionDlg::ShowFirmwareVersionDlg(this, webServer(), FDebugMode);
+}
+
+void TFMainForm::CheckForUpdate1Click()
+{
+    const QString product = QStringLiteral(QUORVANE_PRODUCT_NAME);
+    tavWebFileInfo1->setHomeURL(
+        FirmwareList::listUrl(webServer(), product + QLatin1String(".txt")).toString());
+    tavWebFileInfo1->WaitString =
+        Texts::tr("Checking for a newer version of %s").replace(QLatin1String("%s"), product);
+    if (!tavWebFileInfo1->GetFileInfo()) {
+        BusyCursor::restore();
+        MessageBox::error(this, tavWebFileInfo1->WaitString + QLatin1Char(' ') +
+                                    Texts::tr("failed") + QLatin1String("\r\n") +
+                                    tavWebFileInfo1->LastError());
+        return;
+    }
+    WindowQuestions questions(this);
+    tavWebFileInfo1->CheckForUpdate(questions);
+}
