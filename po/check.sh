@@ -16,7 +16,7 @@ for po in "$top"/po/*.po; do
     msgfmt -c --check-accelerators='&' -o /dev/null "$po" 2>/dev/null || status=1
     [ "$(basename "$po")" = en.po ] && continue # English needs no entry
     msgcmp "$po" "$top/po/quorvane.pot" || status=1
-    if [ -n "$(msgattrib --only-fuzzy "$po")" ]; then
+    if [ -n "$(msgattrib --only-fuzzy --no-obsolete "$po")" ]; then
         echo "$po: fuzzy entries" >&2
         status=1
     fi

@@ -2,6 +2,7 @@
 // rows and sizes, and the web component against a local HTTP server (pages, statuses, redirect
 // entries, downloads, Cancel, the update check up to starting the file).
 
+#include "catalogue/catalogue.h"
 #include "fixtures/httpserver.h"
 #include "web/firmwarelist.h"
 #include "web/infopage.h"
@@ -89,6 +90,8 @@ private slots:
     void download();
     void cancelKeepsThePartialFile();
     void firmwareListRows();
+    void kxVersionDecidesTheRows_data();
+    void kxVersionDecidesTheRows();
     void updateCheck_data();
     void updateCheck();
     void downloadFileToAFolder();
@@ -402,6 +405,42 @@ void TestWeb::firmwareListRows()
                                  [](const FirmwareList::Row &r) { return r.printer == u"K3"; });
     QCOMPARE(k3->size, u"1023 Bytes"_qs);
     QCOMPARE(k3->date.date(), QDate(2024, 3, 12));
+}
+
+void TestWeb::kxVersionDecidesTheRows_data()
+{
+    // Whichever of the two ".kx" list files it came from, "3.13" exactly goes to the four K
+    // models and any other version to Ostrel K.
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QStringList>("printers");
+    const QStringList k{u"K3-2"_qs, u"K4"_qs, u"K6"_qs, u"K8/300"_qs};
+    QTest::newRow("Kx 3.13") << "Kx"
+                             << "3.13" << k;
+    QTest::newRow("Kx 3.12") << "Kx"
+                             << "3.12" << QStringList{u"Ostrel K"_qs};
+    QTest::newRow("Ostrel K 3.13") << "Ostrel K"
+                                   << "3.13" << k;
+    QTest::newRow("Ostrel K 3.13.0") << "Ostrel K"
+                                     << "3.13.0" << QStringList{u"Ostrel K"_qs};
+    QTest::newRow("leading blank") << "Kx"
+                                   << " 3.13" << QStringList{u"Ostrel K"_qs};
+    QTest::newRow("tfw from N3") << "N3"
+                                 << "1" << QStringList{u"IDRA1, IDRA4"_qs};
+}
+
+void TestWeb::kxVersionDecidesTheRows()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, version);
+    QFETCH(QStringList, printers);
+    const QString file = group == u"N3" ? u"fw.TFW"_qs : u"fw.kx"_qs;
+    QStringList taken;
+    for (int row = 0; row < int(Catalogue::ModelFirmwareFiles.size()); ++row) {
+        if (FirmwareList::rowTakes(row, file, version, group))
+            taken << QLatin1String(Catalogue::ModelFirmwareFiles.at(size_t(row)).catalogueName);
+    }
+    QCOMPARE(taken, printers);
 }
 
 void TestWeb::updateCheck_data()

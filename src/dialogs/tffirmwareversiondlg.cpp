@@ -4,6 +4,7 @@
 #include "messagebox.h"
 #include "savedialog.h"
 #include "translation/tr.h"
+#include "web/infopage.h"
 #include "web/webfileinfo.h"
 #include "webwindows.h"
 
@@ -62,11 +63,11 @@ TFFirmwareVersionDlg::TFFirmwareVersionDlg(QWidget *parent, const QUrl &server, 
     cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1DBTableView1->setShowGrid(false);
     cxGrid1DBTableView1->verticalHeader()->setDefaultSectionSize(22);
-    const int widths[] = {78, 69, 75, 56, 79, 55};
-    for (int column = 0; column < 6; ++column)
-        cxGrid1DBTableView1->setColumnWidth(column, widths[column]);
-    cxGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    cxGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Fixed);
+    // The printer names are long ("PELVO 2, PELVO 4, PELVO 4.3, PELVO 6.3"): that column takes
+    // the room left; the others fit their contents.
+    QHeaderView *header = cxGrid1DBTableView1->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 
     FOk = new QPushButton(this);
     FOk->setObjectName(QStringLiteral("ButtonOK"));
@@ -78,7 +79,7 @@ TFFirmwareVersionDlg::TFFirmwareVersionDlg(QWidget *parent, const QUrl &server, 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(cxGrid1DBTableView1);
     layout->addLayout(buttons);
-    resize(560, 260);
+    resize(760, 420);
     retranslateUi();
 
     if (FDebugMode) {
@@ -111,6 +112,8 @@ void TFFirmwareVersionDlg::load(const QUrl &server)
         });
     FRows = result.rows;
     for (const FirmwareList::Row &row : std::as_const(FRows)) {
+        debugLine(QStringLiteral("HomeURL:\t") + row.source);
+        debugLine(QString());
         debugLine(QStringLiteral("PRINTER_NAME:\t") + row.printer);
         debugLine(QString());
         debugLine(QStringLiteral("FIRMWARE_FILE:\t") + row.file);
@@ -173,7 +176,8 @@ void TFFirmwareVersionDlg::downloadRow(int index)
     const bool tarGz = FirmwareList::isTarGz(row.file);
     const QString filter = tarGz ? tr("Compressed file (*.tar.gz)") + QLatin1String(" (*.gz)")
                                  : tr("Zipped file (*.zip)") + QLatin1String(" (*.zip)");
-    QString chosen = SaveDialog::ask(this, row.file, {filter}).file;
+    // The name from the server proposes a file name, never a folder.
+    QString chosen = SaveDialog::ask(this, InfoPage::bareFileName(row.file), {filter}).file;
     if (chosen.isEmpty())
         return;
     if (!tarGz)

@@ -131,6 +131,7 @@ Result load(TtavWebFileInfo &web, const QUrl &server,
             entry.date = web.FileDate();
             entry.url = web.DownloadURL();
             entry.sha256 = web.values().sha256.trimmed();
+            entry.source = web.HomeURL();
             result.rows << entry;
         }
     }

@@ -50,6 +50,7 @@ struct Row
     QDateTime date; // null when the list file's date cannot be read
     QString url;
     QString sha256; // published checksum of the archive, when the list file has one
+    QString source; // the list file's address
 };
 
 struct Result
