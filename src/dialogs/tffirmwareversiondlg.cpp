@@ -174,8 +174,7 @@ void TFFirmwareVersionDlg::downloadRow(int index)
         return;
     const FirmwareList::Row &row = FRows.at(index);
     const bool tarGz = FirmwareList::isTarGz(row.file);
-    const QString filter = tarGz ? tr("Compressed file (*.tar.gz)") + QLatin1String(" (*.gz)")
-                                 : tr("Zipped file (*.zip)") + QLatin1String(" (*.zip)");
+    const QString filter = tarGz ? tr("Compressed file (*.tar.gz)") : tr("Zipped file (*.zip)");
     // The name from the server proposes a file name, never a folder.
     QString chosen = SaveDialog::ask(this, InfoPage::bareFileName(row.file), {filter}).file;
     if (chosen.isEmpty())
