@@ -89,6 +89,7 @@ private slots:
     void download_data();
     void download();
     void cancelKeepsThePartialFile();
+    void cutOffTransfersFail();
     void firmwareListRows();
     void kxVersionDecidesTheRows_data();
     void kxVersionDecidesTheRows();
@@ -355,6 +356,22 @@ void TestWeb::cancelKeepsThePartialFile()
     QVERIFY2(size >= 32768 && size < 2 * 1024 * 1024, qPrintable(QString::number(size)));
 }
 
+void TestWeb::cutOffTransfersFail()
+{
+    // The server announces the whole length and stops halfway: neither a download nor a page
+    // counts as read.
+    FServer->put(u"files/half.zip"_qs, QByteArray(100000, 'h'));
+    FServer->put(u"half.txt"_qs,
+                 meta("Version", "3.10") + QByteArray(4000, ' ') + meta("FileName", "q.exe"));
+    TtavWebFileInfo *web = newWeb(QString());
+    QVERIFY(!web->DoDownload(FServer->base() + u"/short/files/half.zip"_qs,
+                             FDir.filePath(u"half.zip"_qs), u"x"_qs));
+    QVERIFY(!web->LastError().isEmpty());
+    web = newWeb(u"/short/half.txt"_qs);
+    QVERIFY(!web->GetFileInfo());
+    QVERIFY(!web->Active());
+}
+
 void TestWeb::firmwareListRows()
 {
     const QString folder = u"ftp/media/firmware/"_qs;
@@ -367,8 +384,9 @@ void TestWeb::firmwareListRows()
     FServer->put(folder + u"corvin3-200.txt"_qs, listFile("1", "c.32h", "10"));
     FServer->put(folder + u"corvin3-300.txt"_qs, listFile("1", "c.33h", "10"));
     FServer->put(folder + u"corvin4-200.txt"_qs, listFile("1", "c.42h", "10"));
-    // corvin4-300.txt is missing: 404
-    FServer->put(folder + u"k8.txt"_qs, listFile("1", "k8.k8", "10"));
+    // a file of no model with a size that is no number: nothing, not even an error
+    FServer->put(folder + u"corvin4-300.txt"_qs, listFile("1", "c.zzz", "lots"));
+    // k8.txt is missing: 404
     FServer->put(folder + u"merv.txt"_qs, listFile("1", "MERV.tar.gz", "10"));
 
     TtavWebFileInfo web;
@@ -388,7 +406,6 @@ void TestWeb::firmwareListRows()
                          u"Corvin 3/200=c.32h"_qs,
                          u"Corvin 3/300=c.33h"_qs,
                          u"Corvin 4/200=c.42h"_qs,
-                         u"K8/200=k8.k8"_qs,
                          u"MERV=MERV.tar.gz"_qs};
     for (const char *n2 :
          {"K2+", "K4+, K4.3+, K4+M, K4+T", "K6+", "K8+", "Ostrel+2, Ostrel+4, Ostrel+6",
@@ -398,7 +415,7 @@ void TestWeb::firmwareListRows()
         return a.section(u'=', 0, 0) < b.section(u'=', 0, 0); // by printer name
     });
     QCOMPARE(printers.join(u'|'), expected.join(u'|'));
-    QCOMPARE(result.failures.size(), 2); // n4 (size) and corvin4-300 (404)
+    QCOMPARE(result.failures.size(), 2); // n4 (size) and k8 (404)
     QVERIFY(result.failures.at(0).contains(u"99999999999"_qs));
     QVERIFY(result.failures.at(1).contains(u"404: Not Found"_qs));
     const auto k3 = std::find_if(result.rows.begin(), result.rows.end(),
@@ -434,7 +451,7 @@ void TestWeb::kxVersionDecidesTheRows()
     QFETCH(QString, group);
     QFETCH(QString, version);
     QFETCH(QStringList, printers);
-    const QString file = group == u"N3" ? u"fw.TFW"_qs : u"fw.kx"_qs;
+    const QString file = group.startsWith(u'N') ? u"fw.TFW"_qs : u"fw.kx"_qs;
     QStringList taken;
     for (int row = 0; row < int(Catalogue::ModelFirmwareFiles.size()); ++row) {
         if (FirmwareList::rowTakes(row, file, version, group))
@@ -446,35 +463,37 @@ void TestWeb::kxVersionDecidesTheRows()
 void TestWeb::updateCheck_data()
 {
     QTest::addColumn<QByteArray>("published");
-    QTest::addColumn<bool>("sha256Matches");
+    QTest::addColumn<int>("sha256"); // 1 matches, 0 differs, -1 none published
     QTest::addColumn<bool>("started");
     QTest::addColumn<QString>("message");
-    QTest::newRow("newer, checksum matches") << QByteArray("3.10") << true << true << "";
+    QTest::newRow("newer, checksum matches") << QByteArray("3.10") << 1 << true << "";
     QTest::newRow("newer, checksum differs")
-        << QByteArray("3.10") << false << false << "differs from the published one";
-    QTest::newRow("same version") << QByteArray("3.9.0.0") << true << false
+        << QByteArray("3.10") << 0 << false << "differs from the published one";
+    QTest::newRow("newer, no checksum published")
+        << QByteArray("3.10") << -1 << false << "publishes no SHA-256 checksum";
+    QTest::newRow("same version") << QByteArray("3.9.0.0") << 1 << false
                                   << "There is no update available.";
 }
 
 void TestWeb::updateCheck()
 {
     QFETCH(QByteArray, published);
-    QFETCH(bool, sha256Matches);
+    QFETCH(int, sha256);
     QFETCH(bool, started);
     QFETCH(QString, message);
     const QByteArray program("MZ new version");
     FServer->put(u"files/Quorvane-setup.exe"_qs, program);
     const QByteArray sum =
-        sha256Matches ? QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex()
-                      : QByteArray(64, '0');
+        sha256 == 1 ? QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex()
+                    : QByteArray(64, '0');
     FServer->put(u"ftp/media/firmware/Quorvane.txt"_qs,
                  meta("Version", published) + meta("FileName", "../Quorvane-setup.exe") +
                      meta("DownloadURL", FServer->base().toUtf8() + "/files/Quorvane-setup.exe") +
-                     meta("SHA256", sum));
+                     (sha256 < 0 ? QByteArray() : meta("SHA256", sum)));
     TtavWebFileInfo *web = newWeb(u"/ftp/media/firmware/Quorvane.txt"_qs);
     web->CurrentVersion = u"3.9.0.0"_qs;
     Answers answers;
-    answers.file = FDir.filePath(u"setup-%1.exe"_qs.arg(QTest::currentDataTag()[0] == 'n' ? 1 : 2));
+    answers.file = FDir.filePath(u"setup-%1.exe"_qs.arg(sha256));
     const bool downloaded = web->CheckForUpdate(answers);
     QCOMPARE(downloaded, published != "3.9.0.0");
     QCOMPARE(answers.opened.size(), started ? 1 : 0);
@@ -493,7 +512,11 @@ void TestWeb::updateCheck()
 void TestWeb::downloadFileToAFolder()
 {
     // The page's file name ("../Quorvane-setup.exe") never leaves the folder chosen.
-    TtavWebFileInfo *web = newWeb(u"/ftp/media/firmware/Quorvane.txt"_qs);
+    FServer->put(u"files/Quorvane-setup.exe"_qs, "MZ");
+    FServer->put(u"folder.txt"_qs,
+                 meta("Version", "3.10") + meta("FileName", "../Quorvane-setup.exe") +
+                     meta("DownloadURL", FServer->base().toUtf8() + "/files/Quorvane-setup.exe"));
+    TtavWebFileInfo *web = newWeb(u"/folder.txt"_qs);
     QVERIFY(web->GetFileInfo());
     QTemporaryDir folder;
     QVERIFY(web->DownloadFile(folder.path() + u'/'));

@@ -12,6 +12,7 @@
 #include "settings/settingspath.h"
 #include "transfer/systemports.h"
 #include "translation/language.h"
+#include "web/webfileinfo.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -68,6 +70,7 @@ private slots:
     void init();
     void cleanup();
     void progressWindow();
+    void cancelInTheProgressWindow();
     void firmwareDialog();
     void updateCheck_data();
     void updateCheck();
@@ -134,6 +137,33 @@ void TestWebWindow::progressWindow()
     QTest::keyClick(&window, Qt::Key_Escape);
     QCOMPARE(cancels.count(), 1);
     QVERIFY(window.userCancel());
+}
+
+void TestWebWindow::cancelInTheProgressWindow()
+{
+    FServer->put(u"files/big.zip"_qs, QByteArray(4 * 1024 * 1024, 'b'));
+    QWidget owner;
+    owner.show();
+    TtavWebFileInfo web;
+    WebWindows::attach(web, &owner);
+    // The user presses Cancel once the window shows some progress.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *window = owner.findChild<TWebDlProgress *>();
+        if (window && window->isVisible() &&
+            !window->findChild<QLabel *>(u"lblProgress"_qs)->text().isEmpty()) {
+            QTest::mouseClick(window->findChild<QPushButton *>(u"btnCancel"_qs), Qt::LeftButton);
+            poll.stop();
+        }
+    });
+    poll.start(10);
+    const QString target = FDir.filePath(u"cancelled.zip"_qs);
+    QVERIFY(!web.DoDownload(FServer->base() + u"/slow/files/big.zip"_qs, target,
+                            u"Downloading file..."_qs));
+    QCOMPARE(web.LastError(), u"404: Connection aborted on request"_qs);
+    QVERIFY(QFileInfo(target).size() < 4 * 1024 * 1024); // what came stays
+    QTRY_VERIFY(!owner.findChild<TWebDlProgress *>() ||
+                !owner.findChild<TWebDlProgress *>()->isVisible());
 }
 
 void TestWebWindow::firmwareDialog()

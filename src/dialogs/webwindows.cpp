@@ -92,6 +92,18 @@ namespace WebWindows {
 
 namespace {
 
+// "Please wait": no way to close it; it goes when the request ends.
+class WaitWindow : public QDialog
+{
+public:
+    explicit WaitWindow(QWidget *parent)
+        : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    {}
+
+protected:
+    void reject() override {}
+};
+
 // Opens and closes the windows of one component; a child of the component.
 class Binder : public QObject
 {
@@ -115,10 +127,9 @@ private:
     void waitStarted(const QString &text)
     {
         if (!FWait) {
-            FWait = new QDialog(FParent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            FWait = new WaitWindow(FParent);
             FWait->setObjectName(QStringLiteral("PleaseWait"));
             FWait->setWindowModality(Qt::ApplicationModal);
-            FWait->setWindowTitle(Texts::tr("Please wait"));
             FWaitText = new QLabel(FWait);
             FWaitText->setObjectName(QStringLiteral("WaitText"));
             FWaitText->setAlignment(Qt::AlignCenter);
@@ -126,6 +137,7 @@ private:
             layout->addWidget(FWaitText);
             FWait->setMinimumSize(300, 70);
         }
+        FWait->setWindowTitle(Texts::tr("Please wait"));
         FWaitText->setText(text);
         FWait->show();
         BusyCursor::set();

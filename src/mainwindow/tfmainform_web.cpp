@@ -84,6 +84,10 @@ void TFMainForm::setUpWebFileInfo()
     tavWebFileInfo1->setOptions(TtavWebFileInfo::wfioRunUpdate |
                                 TtavWebFileInfo::wfioExitDuringUpdate);
     tavWebFileInfo1->CurrentVersion = QStringLiteral(QUORVANE_VERSION);
+    // Set once: a page read is kept for the run, and later checks compare against it.
+    tavWebFileInfo1->setHomeURL(
+        FirmwareList::listUrl(webServer(), QStringLiteral(QUORVANE_PRODUCT_NAME ".txt"))
+            .toString());
     WebWindows::attach(*tavWebFileInfo1, this);
 }
 
@@ -94,11 +98,9 @@ void TFMainForm::Lastavailablefirmware1Click()
 
 void TFMainForm::CheckForUpdate1Click()
 {
-    const QString product = QStringLiteral(QUORVANE_PRODUCT_NAME);
-    tavWebFileInfo1->setHomeURL(
-        FirmwareList::listUrl(webServer(), product + QLatin1String(".txt")).toString());
     tavWebFileInfo1->WaitString =
-        Texts::tr("Checking for a newer version of %s").replace(QLatin1String("%s"), product);
+        Texts::tr("Checking for a newer version of %s")
+            .replace(QLatin1String("%s"), QStringLiteral(QUORVANE_PRODUCT_NAME));
     if (!tavWebFileInfo1->GetFileInfo()) {
         BusyCursor::restore();
         MessageBox::error(this, tavWebFileInfo1->WaitString + QLatin1Char(' ') +

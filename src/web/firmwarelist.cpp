@@ -111,6 +111,13 @@ Result load(TtavWebFileInfo &web, const QUrl &server,
             fail(Texts::tr("Get Firmware info failed") + QLatin1String("\r\n") + web.LastError());
             continue;
         }
+        QList<int> takers;
+        for (int row = 0; row < int(Catalogue::ModelFirmwareFiles.size()); ++row) {
+            if (rowTakes(row, web.FileName(), web.FileVersion(), group))
+                takers << row;
+        }
+        if (takers.isEmpty())
+            continue; // a file of no model of the catalogue: nothing to say
         const std::optional<QString> size = sizeText(web.FileSize());
         if (!size) {
             fail(Texts::tr("Get Firmware info failed") + QLatin1String("\r\n") +
@@ -118,9 +125,7 @@ Result load(TtavWebFileInfo &web, const QUrl &server,
                      .arg(web.HomeURL(), web.FileSize()));
             continue;
         }
-        for (int row = 0; row < int(Catalogue::ModelFirmwareFiles.size()); ++row) {
-            if (!rowTakes(row, web.FileName(), web.FileVersion(), group))
-                continue;
+        for (const int row : std::as_const(takers)) {
             Row entry;
             entry.printer =
                 QString::fromLatin1(Catalogue::ModelFirmwareFiles.at(size_t(row)).catalogueName);

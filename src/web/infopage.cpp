@@ -15,9 +15,20 @@ QString quoted(const QString &line, qsizetype start)
     if (start > line.size())
         return {};
     const qsizetype end = line.indexOf(u'"', start);
-    if (end < 0 || end - start > 1000)
+    if (end < 0 || end - start >= 1000)
         return {};
     return line.mid(start, end - start);
+}
+
+// Upper case for the search only, letter for letter, so that positions stay those of the line
+// ("ß" would become two letters).
+QString asciiUpper(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    }
+    return text;
 }
 
 void take(const QString &tag, const QString &name, const QString &value, QString &field)
@@ -76,7 +87,7 @@ void read(const QString &text, const Tags &tags, Values &values)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     for (const QString &line : text.split(lineBreak)) {
-        const qsizetype meta = line.toUpper().indexOf(QLatin1String("META HTTP-EQUIV"));
+        const qsizetype meta = asciiUpper(line).indexOf(QLatin1String("META HTTP-EQUIV"));
         if (meta < 0)
             continue;
         const QString name = quoted(line, meta + 17);
@@ -176,11 +187,11 @@ QString thousands(qint64 number)
 
 QString bareFileName(const QString &name)
 {
-    QString bare = name.section(u'/', -1).section(u'\\', -1);
+    QString bare = name.section(u'/', -1).section(u'\\', -1).trimmed();
     bare.remove(QChar(0));
     if (bare == u"." || bare == u"..")
         return {};
-    return bare.trimmed();
+    return bare;
 }
 
 } // namespace InfoPage

@@ -51,9 +51,19 @@ void TtavWebFileInfo::setHomeURL(const QString &url)
     FActive = false;
 }
 
-void TtavWebFileInfo::say(MessageKind kind, const QString &text) const
+void TtavWebFileInfo::say(MessageKind kind, const QString &text)
 {
-    if (!SilentMode && FMessageHook)
+    if (!SilentMode)
+        tell(kind, text);
+}
+
+void TtavWebFileInfo::tell(MessageKind kind, const QString &text)
+{
+    if (!FMessageHook)
+        return;
+    if (FWaiting)
+        FHeld << qMakePair(kind, text); // said once the wait window has gone
+    else
         FMessageHook(kind, text);
 }
 
@@ -91,6 +101,9 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
 
     QNetworkRequest request(url);
     request.setTransferTimeout(TransferTimeoutMs);
+    // A download is stored byte for byte: never unpacked on the way (a .tar.gz stays one).
+    if (download)
+        request.setRawHeader("Accept-Encoding", "identity");
     FUserCancel = false;
     QNetworkReply *reply = FManager->get(request);
     FReply = reply;
@@ -130,7 +143,12 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
         outcome.reason = QStringLiteral("Connection aborted on request");
     } else if (!writeError.isEmpty()) {
         outcome.networkError = writeError;
-    } else if (reply->error() != QNetworkReply::NoError && outcome.status == 0) {
+    } else if (!reply->isFinished()) {
+        // The loop ended before the request did (the program is ending).
+        reply->abort();
+        outcome.networkError = Texts::tr("the request was interrupted");
+    } else if (reply->error() != QNetworkReply::NoError && outcome.status <= 200) {
+        // No answer at all, or one cut off after its header: a failure either way.
         outcome.networkError = reply->errorString();
     }
     outcome.ok = outcome.networkError.isEmpty() && outcome.status > 0 && outcome.status <= 200;
@@ -148,7 +166,7 @@ bool TtavWebFileInfo::fetchPage(const QUrl &url)
     const Outcome outcome = get(url, &buffer, false);
     if (!outcome.networkError.isEmpty())
         return exception(outcome.networkError);
-    if (outcome.status > 200) {
+    if (!outcome.ok) {
         FLastError = QStringLiteral("%1: %2").arg(outcome.status).arg(outcome.reason);
         say(MessageKind::Error, QString::number(outcome.status));
     }
@@ -186,6 +204,7 @@ bool TtavWebFileInfo::GetFileInfo()
         return false;
     }
     emit waitStarted(WaitString);
+    FWaiting = true;
     QUrl url(FHomeURL);
     bool ok = false;
     for (int redirects = 0;; ++redirects) {
@@ -201,7 +220,10 @@ bool TtavWebFileInfo::GetFileInfo()
         }
         url = QUrl(FValues.redirect);
     }
+    FWaiting = false;
     emit waitFinished();
+    for (const auto &[kind, text] : std::exchange(FHeld, {}))
+        FMessageHook(kind, text);
     FActive = ok;
     return ok;
 }
@@ -220,9 +242,15 @@ bool TtavWebFileInfo::DoDownload(const QString &srcURL, const QString &destName,
     emit downloadStarted(progressStr);
     const Outcome outcome = get(QUrl(srcURL), &file, true);
     emit downloadFinished();
+    const bool flushed = file.flush();
     file.close(); // what came so far stays
     if (!outcome.networkError.isEmpty())
         return exception(outcome.networkError);
+    if (!flushed || file.error() != QFileDevice::NoError) {
+        FLastError = Texts::tr("%1 cannot be written: %2")
+                         .arg(QDir::toNativeSeparators(destName), file.errorString());
+        return false;
+    }
     if (outcome.status > 200)
         FLastError = QStringLiteral("%1: %2").arg(outcome.status).arg(outcome.reason);
     return outcome.ok && FLastError.isEmpty();
@@ -314,9 +342,8 @@ bool TtavWebFileInfo::CheckForUpdate(Questions &questions)
         return false;
     if (!DownloadFile(*file)) {
         // Said even when silent: the user asked for the download.
-        if (FMessageHook)
-            FMessageHook(MessageKind::Error,
-                         withError("An error occurred while downloading the update.", FLastError));
+        tell(MessageKind::Error,
+             withError("An error occurred while downloading the update.", FLastError));
         return false;
     }
     if (!(FOptions & wfioRunUpdate))
@@ -324,16 +351,16 @@ bool TtavWebFileInfo::CheckForUpdate(Questions &questions)
     // Downloaded code runs only when it is the file the maker published.
     const QString shown = QDir::toNativeSeparators(FDestFile);
     if (FValues.sha256.isEmpty()) {
-        say(MessageKind::Error, Texts::tr("The update was saved as %1 but is not started: the "
-                                          "information page publishes no SHA-256 checksum for it.")
-                                    .arg(shown));
+        tell(MessageKind::Error, Texts::tr("The update was saved as %1 but is not started: the "
+                                           "information page publishes no SHA-256 checksum for it.")
+                                     .arg(shown));
         return true;
     }
     if (FValues.sha256.trimmed().compare(FLastSha256, Qt::CaseInsensitive) != 0) {
-        say(MessageKind::Error,
-            Texts::tr("The update was saved as %1 but is not started: its SHA-256 checksum %2 "
-                      "differs from the published one, %3.")
-                .arg(shown, FLastSha256, FValues.sha256.trimmed()));
+        tell(MessageKind::Error,
+             Texts::tr("The update was saved as %1 but is not started: its SHA-256 checksum %2 "
+                       "differs from the published one, %3.")
+                 .arg(shown, FLastSha256, FValues.sha256.trimmed()));
         return true;
     }
     const bool exitAfter = FOptions & wfioExitDuringUpdate;
@@ -347,7 +374,7 @@ bool TtavWebFileInfo::CheckForUpdate(Questions &questions)
         if (exitAfter)
             questions.quit();
     } else {
-        say(MessageKind::Error, Texts::tr("Can not start program."));
+        tell(MessageKind::Error, Texts::tr("Can not start program."));
     }
     return true;
 }

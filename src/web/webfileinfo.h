@@ -9,7 +9,9 @@
 #include "infopage.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -128,7 +130,10 @@ private:
     };
     Outcome get(const QUrl &url, QIODevice *sink, bool download);
     bool fetchPage(const QUrl &url);
-    void say(MessageKind kind, const QString &text) const;
+    // A message unless silent; tell() says it in any case. While the wait window is up, both
+    // hold it until the window has gone.
+    void say(MessageKind kind, const QString &text);
+    void tell(MessageKind kind, const QString &text);
     bool exception(const QString &message);
 
     QNetworkAccessManager *FManager = nullptr;
@@ -144,4 +149,6 @@ private:
     QString FDestFile;
     QString FLastSha256;
     MessageHook FMessageHook;
+    bool FWaiting = false;
+    QList<QPair<MessageKind, QString>> FHeld;
 };
