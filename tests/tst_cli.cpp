@@ -987,6 +987,19 @@ void TestCli::firmwareList()
     QFile saved(into.filePath(QStringLiteral("n2fw.n2.zip")));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), archive);
+
+    // A printer the list does not name, and a download that does not match its checksum.
+    const Run unknown =
+        run(options + QStringList{"firmware-download", "--model", "R4", "-o", into.path() + '/'});
+    QCOMPARE(unknown.exitCode, 1); // the failed list files count first
+    QVERIFY2(unknown.err.contains(QStringLiteral("the firmware list has no such printer")),
+             qPrintable(unknown.err));
+    server.put("n2.zip", "PK something else");
+    const Run mismatch = run(options + QStringList{"firmware-download", "--model", "K2+", "-o",
+                                                   into.filePath(QStringLiteral("other.zip"))});
+    QCOMPARE(mismatch.exitCode, 1);
+    QVERIFY2(mismatch.err.contains(QStringLiteral("does not match the SHA-256")),
+             qPrintable(mismatch.err));
 }
 
 void TestCli::checkUpdate_data()
@@ -1021,7 +1034,7 @@ void TestCli::checkUpdate()
     server.put("q.deb", program);
     QTemporaryDir into;
     QStringList arguments{"--server", server.base(), "check-update", "--json"};
-    if (download)
+    if (download) // a folder: the file keeps the page's name
         arguments << "--download" << into.path();
     const Run r = run(arguments);
     QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));

@@ -6,10 +6,10 @@
 #include "dialogs/tfaboutdlg.h"
 #include "dialogs/tfcomportdlg.h"
 #include "fixtures/catalogues.h"
+#include "fixtures/testports.h"
 #include "mainwindow/tfmainform.h"
 #include "settings/inifile.h"
 #include "settings/settingspath.h"
-#include "transfer/systemports.h"
 #include "translation/language.h"
 #include "translation/translation.h"
 #include "version.h"
@@ -123,13 +123,7 @@ private:
 
 void TestLanguage::initTestCase()
 {
-    SystemPorts::setLister(
-        [](SystemPorts::Kind kind, QStringList &list) {
-            list = kind == SystemPorts::Kind::Serial ? QStringList{"/dev/ttyQV0"}
-                                                     : QStringList{"/dev/lpQV0"};
-            return true;
-        },
-        u"/dev/ttyQV0"_qs, u"/dev/lpQV0"_qs);
+    useTestPorts();
     const QString folder = FCatalogues.path();
     QCOMPARE(TestCatalogues::make(folder, u"de"_qs, German), QString());
     QCOMPARE(TestCatalogues::make(folder, u"en"_qs, {}), QString());

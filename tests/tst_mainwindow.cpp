@@ -13,6 +13,7 @@
 #include "fixtures/ftpserver.h"
 #include "fixtures/printeremulator.h"
 #include "fixtures/ptypair.h"
+#include "fixtures/testports.h"
 #include "mainwindow/appstyle.h"
 #include "mainwindow/filenameedit.h"
 #include "mainwindow/tfmainform.h"
@@ -108,19 +109,6 @@ QPushButton *cancelButton(TFProgressDlg *dlg)
 bool countingInstallTime(const TFMainForm &form)
 {
     return form.session() && form.session()->stage() == UpdateSession::Stage::Waiting;
-}
-
-// Ports that do not exist, so that no test ever writes to a port of this machine.
-void useTestPorts()
-{
-    SystemPorts::setLister(
-        [](SystemPorts::Kind kind, QStringList &list) {
-            list = kind == SystemPorts::Kind::Serial
-                       ? QStringList{"/dev/ttyQV0", "/dev/ttyQV3", "/dev/ttyQV10"}
-                       : QStringList{"/dev/lpQV0"};
-            return true;
-        },
-        QStringLiteral("/dev/ttyQV0"), QStringLiteral("/dev/lpQV0"));
 }
 
 const QString UpdateDone = QStringLiteral(

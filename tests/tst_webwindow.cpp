@@ -7,10 +7,10 @@
 #include "dialogs/tffirmwareversiondlg.h"
 #include "dialogs/webwindows.h"
 #include "fixtures/httpserver.h"
+#include "fixtures/testports.h"
 #include "mainwindow/tfmainform.h"
 #include "settings/inifile.h"
 #include "settings/settingspath.h"
-#include "transfer/systemports.h"
 #include "translation/language.h"
 #include "web/webfileinfo.h"
 
@@ -83,13 +83,7 @@ private:
 
 void TestWebWindow::initTestCase()
 {
-    SystemPorts::setLister(
-        [](SystemPorts::Kind kind, QStringList &list) {
-            list = kind == SystemPorts::Kind::Serial ? QStringList{"/dev/ttyQV0"}
-                                                     : QStringList{"/dev/lpQV0"};
-            return true;
-        },
-        u"/dev/ttyQV0"_qs, u"/dev/lpQV0"_qs);
+    useTestPorts();
     FServer = std::make_unique<HttpServer>();
 }
 

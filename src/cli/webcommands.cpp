@@ -5,9 +5,9 @@
 #include "settings/globalsettings.h"
 #include "terminalprogress.h"
 #include "translation/tr.h"
-#include "version.h"
 #include "web/firmwarelist.h"
 #include "web/infopage.h"
+#include "web/programpage.h"
 #include "web/webfileinfo.h"
 
 #include <QDir>
@@ -201,21 +201,9 @@ int CheckUpdateCommand::run(const CliEnvironment &environment, const Arguments &
     const std::optional<QUrl> base = server(environment);
     if (!base)
         return ExitCode::Usage;
-    const QString product = QStringLiteral(QUORVANE_PRODUCT_NAME);
     CliWeb cli;
     TtavWebFileInfo &web = cli.web;
-    InfoPage::Tags tags;
-    tags.version = QStringLiteral("Version");
-    tags.fileName = QStringLiteral("FileName");
-    tags.fileSize = QStringLiteral("FileSize");
-    tags.date = QStringLiteral("Date");
-    tags.download = QStringLiteral("DownloadURL");
-    tags.sha256 = QStringLiteral("SHA256");
-    web.InfoTags = tags;
-    web.CurrentVersion = QStringLiteral(QUORVANE_VERSION);
-    web.setHomeURL(FirmwareList::listUrl(*base, product + QLatin1String(".txt")).toString());
-    web.WaitString =
-        Texts::tr("Checking for a newer version of %s").replace(QLatin1String("%s"), product);
+    ProgramPage::configure(web, *base);
 
     const bool json = arguments.has(QStringLiteral("--json"));
     QJsonObject report{{QStringLiteral("current"), web.CurrentVersion},

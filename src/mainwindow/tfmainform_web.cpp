@@ -7,8 +7,7 @@
 #include "dialogs/webwindows.h"
 #include "tfmainform.h"
 #include "translation/tr.h"
-#include "version.h"
-#include "web/firmwarelist.h"
+#include "web/programpage.h"
 #include "web/webfileinfo.h"
 
 #include <QDesktopServices>
@@ -73,21 +72,10 @@ QUrl TFMainForm::webServer() const
 void TFMainForm::setUpWebFileInfo()
 {
     tavWebFileInfo1 = new TtavWebFileInfo(this);
-    InfoPage::Tags tags;
-    tags.version = QStringLiteral("Version");
-    tags.fileName = QStringLiteral("FileName");
-    tags.fileSize = QStringLiteral("FileSize");
-    tags.date = QStringLiteral("Date");
-    tags.download = QStringLiteral("DownloadURL");
-    tags.sha256 = QStringLiteral("SHA256");
-    tavWebFileInfo1->InfoTags = tags;
+    // The page is read once per run: later checks compare against it.
+    ProgramPage::configure(*tavWebFileInfo1, webServer());
     tavWebFileInfo1->setOptions(TtavWebFileInfo::wfioRunUpdate |
                                 TtavWebFileInfo::wfioExitDuringUpdate);
-    tavWebFileInfo1->CurrentVersion = QStringLiteral(QUORVANE_VERSION);
-    // Set once: a page read is kept for the run, and later checks compare against it.
-    tavWebFileInfo1->setHomeURL(
-        FirmwareList::listUrl(webServer(), QStringLiteral(QUORVANE_PRODUCT_NAME ".txt"))
-            .toString());
     WebWindows::attach(*tavWebFileInfo1, this);
 }
 
@@ -98,9 +86,7 @@ void TFMainForm::Lastavailablefirmware1Click()
 
 void TFMainForm::CheckForUpdate1Click()
 {
-    tavWebFileInfo1->WaitString =
-        Texts::tr("Checking for a newer version of %s")
-            .replace(QLatin1String("%s"), QStringLiteral(QUORVANE_PRODUCT_NAME));
+    tavWebFileInfo1->WaitString = ProgramPage::waitText(); // in the language now in use
     if (!tavWebFileInfo1->GetFileInfo()) {
         BusyCursor::restore();
         MessageBox::error(this, tavWebFileInfo1->WaitString + QLatin1Char(' ') +
