@@ -238,6 +238,8 @@ void TestWebWindow::updateCheck_data()
         << QByteArray("99.0") << false << false << "is not started";
     QTest::newRow("no newer version")
         << QByteArray("1.0") << true << false << "There is no update available.";
+    QTest::newRow("no page") << QByteArray() << true << false
+                             << "Checking for a newer version of Quorvane failed\r\n404: Not Found";
 }
 
 void TestWebWindow::updateCheck()
@@ -255,6 +257,8 @@ void TestWebWindow::updateCheck()
                  sumMatches ? QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex()
                             : QByteArray(64, 'f')));
     FServer->put(u"files/q.deb"_qs, program);
+    if (published.isEmpty())
+        QFile::remove(FServer->folder() + u"/ftp/media/firmware/Quorvane.txt"_qs);
     const QString target =
         FDir.filePath(u"update-%1"_qs.arg(QString::fromLatin1(QTest::currentDataTag()).left(5)));
     SaveDialog::setRunner([&](QWidget *, const QString &, const QStringList &) {
@@ -276,7 +280,7 @@ void TestWebWindow::updateCheck()
     } else {
         QVERIFY(form->isVisible());
     }
-    if (published != "1.0")
+    if (published == "99.0")
         QCOMPARE(QFileInfo(target).size(), program.size());
 }
 
