@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <utility>
+
 namespace InfoPage {
 
 namespace {
@@ -31,11 +34,16 @@ QString asciiUpper(QString text)
     return text;
 }
 
-void take(const QString &tag, const QString &name, const QString &value, QString &field)
-{
-    if (tag == name)
-        field = value;
-}
+// Each tag and the value it fills.
+const std::pair<QString Tags::*, QString Values::*> Fields[] = {
+    {&Tags::productName, &Values::productName}, {&Tags::readMe, &Values::readMe},
+    {&Tags::readMeExt, &Values::readMeExt},     {&Tags::fileName, &Values::fileName},
+    {&Tags::fileSize, &Values::fileSize},       {&Tags::version, &Values::version},
+    {&Tags::date, &Values::dateText},           {&Tags::author, &Values::author},
+    {&Tags::authorEMail, &Values::authorEMail}, {&Tags::download, &Values::download},
+    {&Tags::redirect, &Values::redirect},       {&Tags::runParams, &Values::runParams},
+    {&Tags::sha256, &Values::sha256},
+};
 
 // The number before the first "." (all of the text without one); 0 when it is no number.
 qint64 leadingNumber(const QString &version)
@@ -49,13 +57,8 @@ qint64 leadingNumber(const QString &version)
 
 bool Tags::any() const
 {
-    for (const QString *tag :
-         {&productName, &readMe, &readMeExt, &fileName, &fileSize, &version, &date, &author,
-          &authorEMail, &download, &redirect, &runParams, &sha256}) {
-        if (!tag->isEmpty())
-            return true;
-    }
-    return false;
+    return std::any_of(std::begin(Fields), std::end(Fields),
+                       [this](const auto &field) { return !(this->*field.first).isEmpty(); });
 }
 
 void Values::clearForNextPage()
@@ -93,19 +96,11 @@ void read(const QString &text, const Tags &tags, Values &values)
         const QString name = quoted(line, meta + 17);
         const qsizetype content = line.indexOf(QLatin1String("CONTENT="));
         const QString value = quoted(line, content < 0 ? 8 : content + 9);
-        take(tags.productName, name, value, values.productName);
-        take(tags.readMe, name, value, values.readMe);
-        take(tags.readMeExt, name, value, values.readMeExt);
-        take(tags.fileName, name, value, values.fileName);
-        take(tags.fileSize, name, value, values.fileSize);
-        take(tags.version, name, value, values.version);
-        take(tags.date, name, value, values.dateText);
-        take(tags.author, name, value, values.author);
-        take(tags.authorEMail, name, value, values.authorEMail);
-        take(tags.download, name, value, values.download);
-        take(tags.redirect, name, value, values.redirect);
-        take(tags.runParams, name, value, values.runParams);
-        take(tags.sha256, name, value, values.sha256);
+        // Every tag equal to the name (an empty tag matches an empty name).
+        for (const auto &[tag, field] : Fields) {
+            if (tags.*tag == name)
+                values.*field = value;
+        }
     }
 }
 
