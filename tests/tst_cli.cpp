@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,9 @@ private slots:
     void sendOverASerialPort();
     void sendOverFtp();
     void sendOverUsb();
+    void outcomes_data();
+    void outcomes();
+    void cancelStopsTheBytes();
     void parsing_data();
     void parsing();
     void verboseSteps();
@@ -154,7 +158,10 @@ void TestCli::sendOverRawTcp()
                        "127.0.0.1:" + QString::number(printer.port()), "--no-wait"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(r.out.isEmpty()); // data only, and there is none
-    QVERIFY(r.err.contains("File transfer finished. Waiting to update..."));
+    // --no-wait: said so, and no word of a wait.
+    QVERIFY2(r.err.contains("File transfer finished; the install wait was skipped."),
+             qPrintable(r.err));
+    QVERIFY(!r.err.contains("Waiting to update"));
     QVERIFY(r.err.contains("Prepare the printer to update the firmware"));
     QVERIFY(printer.waitForClosedConnections(2, 5000));
     const auto connections = printer.connections();
@@ -162,13 +169,14 @@ void TestCli::sendOverRawTcp()
     QCOMPARE(connections.at(0).data, QByteArray("\x1b\x74q17;6914\r\n"));
     QCOMPARE(connections.at(1).data, firmware);
 
-    // Quiet: the prepare text and errors only.
+    // Quiet: errors only, and there are none.
     PrinterEmulator quietPrinter;
     const Run quiet = run({"-q", "send", "--model", "13", "--file", file, "--ethernet",
                            "127.0.0.1:" + QString::number(quietPrinter.port()), "--no-wait"});
     QCOMPARE(quiet.exitCode, 0);
-    QVERIFY(quiet.err.contains("Prepare the printer"));
-    QVERIFY(!quiet.err.contains("Transferring") && !quiet.err.contains("finished"));
+    QVERIFY2(quiet.err.isEmpty(), qPrintable(quiet.err));
+    QVERIFY(quietPrinter.waitForClosedConnections(2, 5000));
+    QCOMPARE(quietPrinter.connections().at(1).data, firmware);
 
     // By host name, with the port apart, a model without the command: one connection.
     PrinterEmulator second;
@@ -194,12 +202,15 @@ void TestCli::sendOverASerialPort()
     QVERIFY(pty.waitForBytes(10 + firmware.size(), 5000));
     QCOMPARE(pty.received(), QByteArray("q17;6914\r\n") + firmware);
 
-    // A setting the port refuses: nothing goes out, and the error says which.
+    // A setting the port refuses: nothing goes out (safe to retry), and the error names the
+    // device and the setting.
     PtyPair second;
     const Run refused = run({"send", "--model", "13", "--file", file, "--serial", second.path(),
                              "--parity", "even", "--no-wait"});
-    QCOMPARE(refused.exitCode, 4);
-    QVERIFY2(refused.err.contains(QStringLiteral("the port refused")), qPrintable(refused.err));
+    QCOMPARE(refused.exitCode, 7);
+    QVERIFY2(refused.err.contains(QStringLiteral("error: %1: ").arg(second.path())) &&
+                 refused.err.contains(QStringLiteral("the port refused")),
+             qPrintable(refused.err));
     QTest::qWait(100);
     QVERIFY(second.received().isEmpty());
 }
@@ -219,7 +230,7 @@ void TestCli::sendOverFtp()
                 QStringList{"--ethernet", "127.0.0.1"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(server.stored("pelvo.tfw"), firmware);
-    QVERIFY(r.err.contains("File transfer finished. Waiting to update..."));
+    QVERIFY(r.err.contains("File transfer finished; the install wait was skipped."));
 
     // A wrong password from a file wins over a right one in the environment: exit 3 with the
     // program's text, the password nowhere.
@@ -309,6 +320,175 @@ void TestCli::sendOverUsb()
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitCode(), 7);
     QVERIFY(process.readAllStandardError().contains("The print spooler cannot be reached."));
+}
+
+void TestCli::outcomes_data()
+{
+    // What the printer got decides the outcome: 1 once bytes may have reached it, with the
+    // count it took; 7 when nothing went out (safe to retry), with the device named and a
+    // hint. No install wait after a failure.
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<qint64>("leastSent");
+    QTest::addColumn<qint64>("mostSent");
+    QTest::addColumn<QString>("cause");
+    const qint64 mib = 1024 * 1024;
+    QTest::newRow("raw TCP: the printer reads 100,000 bytes, then resets")
+        << "tcp-reset" << 1 << "failed" << qint64(100000) << qint64(100000 + 256 * 1024)
+        << "the printer closed the connection after ";
+    QTest::newRow("raw TCP: the printer accepts and never reads")
+        << "tcp-never-reads" << 1 << "failed" << qint64(0) << mib - 1
+        << "the printer took no data for 1 s";
+    QTest::newRow("raw TCP: the printer closes at once in the command phase")
+        << "tcp-command-closed" << 1 << "failed" << qint64(0) << qint64(0) << "";
+    QTest::newRow("serial: the printer takes 200,000 bytes, then goes away")
+        << "serial-gone" << 1 << "failed" << qint64(200000 - 10) << qint64(200000 + 256 * 1024)
+        << "";
+    QTest::newRow("serial: the user may not open the device")
+        << "serial-permission" << 7 << "unreachable" << qint64(0) << qint64(0)
+        << "permission denied";
+    QTest::newRow("serial: the port takes nothing within its allowance")
+        << "serial-stopped" << 7 << "unreachable" << qint64(0) << qint64(0)
+        << "the port took 0 of 10 bytes";
+}
+
+void TestCli::outcomes()
+{
+    QFETCH(QString, peer);
+    QFETCH(int, exitCode);
+    QFETCH(QString, result);
+    QFETCH(qint64, leastSent);
+    QFETCH(qint64, mostSent);
+    QFETCH(QString, cause);
+    const qint64 size = peer == u"serial-stopped" ? 100 : 1024 * 1024;
+    // The files in a folder that every user may read: one case runs as the user nobody.
+    QTemporaryDir open;
+    ::chmod(QFile::encodeName(open.path()).constData(), 0755);
+    const QString settings =
+        writeTestFile(open.filePath("settings.ini"), "[Global]\nEsctTimeOut=100\n");
+    const QString file = writeTestFile(open.filePath("fw.n2"), QByteArray(size, 'O'));
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    ::chmod(QFile::encodeName(settings).constData(), 0644);
+
+    PrinterEmulator printer;
+    PtyPair pty;
+    QStringList port;
+    QString target;
+    QStringList runAs;
+    if (peer.startsWith(u"tcp")) {
+        // A printer whose buffers are small, so that what it took is what it read.
+        printer.setReceiveBuffer(16 * 1024);
+        if (peer == u"tcp-reset")
+            printer.setCloseAfter(100000);
+        else if (peer == u"tcp-never-reads")
+            printer.setReading(false);
+        else
+            printer.setCloseAfter(0);
+        target = "127.0.0.1:" + QString::number(printer.port());
+        port << "--ethernet" << target << "--stall-timeout"
+             << "1";
+    } else {
+        target = pty.path();
+        port << "--serial" << target;
+        if (peer == u"serial-gone") {
+            pty.setCloseAfter(200000);
+        } else if (peer == u"serial-stopped") {
+            pty.stopOutput();
+        } else {
+            // The device belongs to the group dialout, as serial ports do; nobody is not in it.
+            const group *dialout = ::getgrnam("dialout");
+            QVERIFY2(dialout, "the group dialout is missing");
+            QVERIFY(::chown(QFile::encodeName(target).constData(), 0, dialout->gr_gid) == 0);
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0660) == 0);
+            runAs << "/usr/bin/setpriv"
+                  << "--reuid=nobody"
+                  << "--regid=nogroup"
+                  << "--clear-groups"
+                  << "--";
+        }
+    }
+    QStringList command = runAs;
+    command << FCli << "--settings" << settings << "-v"
+            << "send"
+            << "--json"
+            << "--model"
+            << "13"
+            << "--file" << file << port;
+    QProcess process;
+    process.start(command.takeFirst(), command);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL(qPrintable(QStringLiteral("still running: ") + process.readAllStandardError()));
+    }
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const QByteArray out = process.readAllStandardOutput();
+    QVERIFY2(process.exitCode() == exitCode, qPrintable(err));
+    const QJsonObject json = QJsonDocument::fromJson(out).object();
+    QCOMPARE(json.value("result").toString(), result);
+    QCOMPARE(json.value("exitCode").toInt(), exitCode);
+    QCOMPARE(json.value("target").toString(), target);
+    const qint64 sent = json.value("bytesSent").toInteger();
+    QVERIFY2(sent >= leastSent && sent <= mostSent, qPrintable(QString::number(sent)));
+    QVERIFY2(json.value("cause").toString().contains(cause), qPrintable(err));
+    // The error names where it went wrong; no wait after a failure.
+    QVERIFY2(err.contains(QStringLiteral("error: %1: ").arg(target)), qPrintable(err));
+    QVERIFY2(!err.contains("Waiting to update"), qPrintable(err));
+    if (exitCode == 7) {
+        QVERIFY2(!err.contains("Transferring"), qPrintable(err)); // not a byte, not a percent
+        QVERIFY2(err.contains("hint: Nothing was sent; "), qPrintable(err));
+    }
+    if (peer == u"serial-permission")
+        QVERIFY2(err.contains("add yourself to the group dialout"), qPrintable(err));
+    if (peer == u"tcp-command-closed")
+        QCOMPARE(json.value("updateCommandSent").toBool(), false);
+    if (peer == u"tcp-reset") {
+        // What the printer read, it was counted with.
+        QVERIFY(printer.waitForClosedConnections(1, 5000));
+        QVERIFY(sent >= printer.connections().at(0).data.size());
+    }
+}
+
+void TestCli::cancelStopsTheBytes()
+{
+    // Ctrl+C in the middle of a large file to a printer that reads slowly: what the system still
+    // held for the printer is dropped, so nothing more than what was already at the printer's
+    // end arrives after the signal, and the count says what the printer took.
+    PrinterEmulator printer;
+    printer.setReceiveBuffer(16 * 1024);
+    printer.setReadRate(2 * 1024 * 1024);
+    const QString file = writeFile("slow.kx", QByteArray(64 * 1024 * 1024, 'S'));
+    qint64 signalledAt = -1;
+    TerminalRun terminal;
+    terminal.meanwhile = [&](qint64 pid) {
+        if (signalledAt < 0 && printer.bytesReceived() >= 1024 * 1024) {
+            signalledAt = printer.nowMs();
+            ::kill(pid_t(pid), SIGINT);
+        }
+    };
+    const TerminalRun::Result r =
+        terminal.run(FCli, {"--settings", FSettings, "send", "--json", "--model", "5", "--file",
+                            file, "--ethernet", "127.0.0.1:" + QString::number(printer.port())});
+    QCOMPARE(r.signal, SIGINT);
+    QVERIFY(printer.waitForClosedConnections(1, 5000));
+    const PrinterEmulator::Connection c = printer.connections().at(0);
+    const qint64 atSignal = c.arrivals.isEmpty() ? 0 : [&] {
+        qint64 before = 0;
+        for (const auto &a : c.arrivals)
+            if (a.atMs <= signalledAt)
+                before = a.totalNow;
+        return before;
+    }();
+    // At the printer's end: its own small buffers at most, read at its pace.
+    QVERIFY2(c.data.size() - atSignal <= 256 * 1024,
+             qPrintable(QStringLiteral("%1 bytes after the signal").arg(c.data.size() - atSignal)));
+    QVERIFY2(c.arrivals.last().atMs <= signalledAt + 300,
+             qPrintable(QStringLiteral("the last byte came %1 ms after the signal")
+                            .arg(c.arrivals.last().atMs - signalledAt)));
+    const QJsonObject json = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(json.value("result").toString(), QStringLiteral("cancelled"));
+    QVERIFY(json.value("bytesSent").toInteger() <= c.data.size());
 }
 
 void TestCli::parsing_data()

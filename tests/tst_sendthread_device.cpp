@@ -88,6 +88,7 @@ private:
     void send(const QString &device, const QByteArray &command, const QString &file,
               quint32 baud = 9600, quint8 parity = 2);
     QString writeFile(const QByteArray &bytes);
+    void expectProgressUpTo(qint64 size);
 
     QTemporaryDir *FDir = nullptr;
     PtyPair *FPty = nullptr;
@@ -106,7 +107,7 @@ void TestSendThreadDevice::init()
     FOpens = 0;
     FRealSettings = false;
     FThread = new TSendThread;
-    FThread->setPortWriterFactory([this](const SendProperties &p, QString *error) {
+    FThread->setPortWriterFactory([this](const SendProperties &p, PortOpenError *error) {
         ++FOpens;
         return openDevicePort(p, error, FRealSettings ? nullptr : FApplier);
     });
@@ -161,7 +162,20 @@ void TestSendThreadDevice::serialSettingsBeforeEveryWrite()
         QCOMPARE(p.Parity, quint8(2));
         QCOMPARE(p.StopBits, quint8(0));
     }
-    QCOMPARE(FRecorder->progress, (QList<QPair<qint64, qint64>>{{content.size(), content.size()}}));
+    expectProgressUpTo(content.size());
+}
+
+void TestSendThreadDevice::expectProgressUpTo(qint64 size)
+{
+    // What the device took, in order; the whole file once, at the end.
+    QVERIFY(!FRecorder->progress.isEmpty());
+    qint64 previous = 0;
+    for (const auto &[total, sent] : std::as_const(FRecorder->progress)) {
+        QCOMPARE(total, size);
+        QVERIFY(sent > previous);
+        previous = sent;
+    }
+    QCOMPARE(FRecorder->progress.last().second, size);
 }
 
 void TestSendThreadDevice::cancelLetsTheWriteFinish()

@@ -150,7 +150,8 @@ void TestSendThreadFtp::loginRefused_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<qint64>("code");
     QTest::addColumn<QString>("cause");
-    // 3 is the refused login (530) only; the server's other refusals are failures with its words.
+    // 3 is the refused login (530) only; the server's other refusals are failures with its words,
+    // and with nothing sent.
     QTest::newRow("wrong password") << FtpServer::Mode::Normal << "wrong" << qint64(3) << "";
     QTest::newRow("server busy") << FtpServer::Mode::Busy << "quoll" << qint64(1)
                                  << "the server answered 421";
@@ -172,19 +173,22 @@ void TestSendThreadFtp::loginRefused()
     QVERIFY2(cause.isEmpty() ? report.cause.isEmpty() : report.cause.startsWith(cause),
              qPrintable(report.cause));
     QVERIFY(!report.cause.contains(password)); // no password in any text
-    QVERIFY(!report.unreachable);
+    QCOMPARE(report.unreachable, code == 1);
+    QVERIFY(!report.reachedPrinter);
 }
 
 void TestSendThreadFtp::refusedUploadIsAFailure()
 {
-    // A server that refuses the upload: a failure, not a finished transfer.
+    // A server that refuses the upload: a failure, not a finished transfer; the printer refused
+    // the file before any byte of it went out.
     FtpServer server(FtpServer::Mode::RefuseStore);
     send(server, writeFile("fw.tfw", patternBytes(50000)));
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 20000);
     QCOMPARE(FRecorder->results, QList<qint64>{1});
-    QVERIFY2(FRecorder->reports.at(0).cause.contains("552"),
-             qPrintable(FRecorder->reports.at(0).cause));
-    QVERIFY(!FRecorder->reports.at(0).unreachable);
+    QCOMPARE(FRecorder->reports.at(0).cause,
+             QStringLiteral("the printer refused the file: 552 Storage refused."));
+    QVERIFY(FRecorder->reports.at(0).refused);
+    QVERIFY(!FRecorder->reports.at(0).reachedPrinter);
 }
 
 void TestSendThreadFtp::secondRequestLogsInAgain()
@@ -243,7 +247,7 @@ void TestSendThreadFtp::serverStopsAnswering()
              qPrintable(QString::number(timer.elapsed() - stalledAt)));
     QCOMPARE(FRecorder->results, QList<qint64>{1});
     QVERIFY(FRecorder->reports.at(0).reachedPrinter);
-    QCOMPARE(FRecorder->reports.at(0).cause, QStringLiteral("no data taken for 2 s"));
+    QCOMPARE(FRecorder->reports.at(0).cause, QStringLiteral("the printer took no data for 2 s"));
 }
 
 void TestSendThreadFtp::cancelDuringUpload()

@@ -22,6 +22,7 @@ struct PortLog
     QList<QByteArray> writes;
     bool failOpen = false;
     bool failWrites = false;
+    qint64 failAfter = -1; // a write takes this many bytes, then fails
     int writeDelayMs = 0;
 
     QList<QByteArray> written()
@@ -43,19 +44,32 @@ public:
         ++FLog.closes;
     }
     bool isOpen() const override { return FOpen; }
-    bool write(const QByteArray &bytes) override
+    bool write(const QByteArray &bytes, const Taken &taken) override
     {
         int delay = 0;
+        qint64 failAfter = -1;
         {
             QMutexLocker lock(&FLog.mutex);
             if (FLog.failWrites) {
                 FOpen = false; // a failed device write closes the port
                 return false;
             }
-            FLog.writes.append(bytes);
+            failAfter = FLog.failAfter;
+            FLog.writes.append(failAfter >= 0 ? bytes.left(failAfter) : bytes);
             delay = FLog.writeDelayMs;
         }
         QThread::msleep(delay);
+        if (failAfter >= 0) {
+            // In two parts, as a device takes them, then the device goes away.
+            if (taken && failAfter > 0) {
+                taken(failAfter / 2);
+                taken(failAfter);
+            }
+            FOpen = false;
+            return false;
+        }
+        if (taken)
+            taken(bytes.size());
         return true;
     }
 
@@ -76,7 +90,9 @@ private slots:
     void commandAndFile_data();
     void commandAndFile();
     void portCannotBeOpened();
+    void writeFails_data();
     void writeFails();
+    void refusedCommand();
     void cancelDuringWrite();
     void unreadableFile();
     void cancelBeforeTheFile();
@@ -97,7 +113,7 @@ void TestSendThreadOnePiece::init()
     FDir = new QTemporaryDir;
     FLog = new PortLog;
     FThread = new TSendThread;
-    FThread->setPortWriterFactory([log = FLog](const SendProperties &p, QString *) {
+    FThread->setPortWriterFactory([log = FLog](const SendProperties &p, PortOpenError *) {
         QMutexLocker lock(&log->mutex);
         ++log->opens;
         if (log->failOpen || p.PortType != u"/dev/ttyTEST")
@@ -146,7 +162,7 @@ void TestSendThreadOnePiece::commandAndFile_data()
 
 void TestSendThreadOnePiece::commandAndFile()
 {
-    // The command, then the whole file in one write, with one progress report ahead of it.
+    // The command, then the whole file in one write, reported whole once the port has it.
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, content);
     sendAndWait(command, writeFile(content));
@@ -173,6 +189,11 @@ void TestSendThreadOnePiece::portCannotBeOpened()
     sendAndWait("cmd", writeFile("data"));
     QCOMPARE(FLog->opens, 2); // at the request's start and once more for the file
     QCOMPARE(FRecorder->results, QList<qint64>{1});
+    // Nothing was sent: no progress, and the outcome says so, with what to do.
+    QVERIFY(FRecorder->progress.isEmpty());
+    QVERIFY(FRecorder->reports.at(0).unreachable);
+    QCOMPARE(FRecorder->reports.at(0).bytesSent, 0);
+    QVERIFY(!FRecorder->reports.at(0).hint.isEmpty());
 
     // The thread stays ready, and the next request opens the port afresh.
     FLog->failOpen = false;
@@ -181,22 +202,48 @@ void TestSendThreadOnePiece::portCannotBeOpened()
     QCOMPARE(FRecorder->results, (QList<qint64>{1, 0}));
 }
 
+void TestSendThreadOnePiece::writeFails_data()
+{
+    QTest::addColumn<qint64>("takes");
+    QTest::newRow("the port takes nothing") << qint64(0);
+    QTest::newRow("the port takes 200,000 bytes") << qint64(200000);
+}
+
 void TestSendThreadOnePiece::writeFails()
 {
-    FLog->failWrites = true;
-    sendAndWait(QByteArray(), writeFile("data"));
-    QVERIFY(FLog->written().isEmpty()); // the port closed itself: ESC t cannot follow
+    // The progress counts what the port took, never the whole file; the outcome tells whether
+    // anything went out, and how much.
+    QFETCH(qint64, takes);
+    const qint64 size = 1024 * 1024;
+    FLog->failAfter = takes;
+    sendAndWait(QByteArray(), writeFile(QByteArray(size, 'D')));
     QCOMPARE(FRecorder->results, QList<qint64>{1});
-    QCOMPARE(FRecorder->progress.size(), 1);
+    const SendReport report = FRecorder->reports.at(0);
+    QCOMPARE(report.bytesSent, takes);
+    QCOMPARE(report.reachedPrinter, takes > 0);
+    QCOMPARE(report.unreachable, takes == 0);
+    QVERIFY(!report.cause.isEmpty());
+    for (const auto &[total, sent] : std::as_const(FRecorder->progress)) {
+        QCOMPARE(total, size);
+        QVERIFY(sent <= takes);
+    }
+    if (takes > 0)
+        QCOMPARE(FRecorder->progress.last().second, takes);
+    // The port closed itself: ESC t cannot follow.
+    QCOMPARE(FLog->written(), QList<QByteArray>{QByteArray(takes, 'D')});
+}
 
+void TestSendThreadOnePiece::refusedCommand()
+{
     // A refused update-mode command: 1 at once, and the file does not go without it (the port
     // is not opened a second time for it).
+    FLog->failWrites = true;
     sendAndWait("cmd", writeFile("data"));
-    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 2, 10000);
-    QCOMPARE(FRecorder->results, (QList<qint64>{1, 1}));
-    QCOMPARE(FLog->opens, 2);
-    QCOMPARE(FRecorder->progress.size(), 1);
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    QCOMPARE(FLog->opens, 1);
+    QVERIFY(FRecorder->progress.isEmpty());
     QVERIFY(FLog->written().isEmpty());
+    QVERIFY(FRecorder->reports.at(0).unreachable);
 }
 
 void TestSendThreadOnePiece::cancelDuringWrite()
@@ -221,6 +268,7 @@ void TestSendThreadOnePiece::unreadableFile()
     // Found before the port is opened: not even the update-mode command goes out.
     sendAndWait("cmd", FDir->filePath("missing.kx"));
     QCOMPARE(FRecorder->results, QList<qint64>{1});
+    QVERIFY(FRecorder->reports.at(0).refused);
     QVERIFY(FLog->written().isEmpty());
     QCOMPARE(FLog->opens, 0);
     QVERIFY(FRecorder->reports.at(0).cause.contains(QStringLiteral("missing.kx")));

@@ -307,8 +307,17 @@ void TestSendThreadTcp::cancelAtRandomMoments()
         QVERIFY(connections.size() <= 2);
         for (const auto &c : connections)
             QVERIFY(c.acceptedAtMs <= cancelledAt + 5);
-        if (connections.size() == 2)
-            QVERIFY(connections.at(1).data.size() <= report.bytesSent);
+        // What the printer's side had acknowledged when the cancel took effect: it has at least
+        // that, and no more than was handed over before the cancel.
+        if (connections.size() == 2) {
+            QVERIFY(printer.waitForClosedConnections(2, 5000));
+            const qint64 received = printer.connections().at(1).data.size();
+            QVERIFY2(report.bytesSent <= received && received <= sentAtCancel + 2 * 4096,
+                     qPrintable(QStringLiteral("%1 received, %2 reported, %3 at the cancel")
+                                    .arg(received)
+                                    .arg(report.bytesSent)
+                                    .arg(sentAtCancel)));
+        }
     }
     QVERIFY(cancelled > 0);
 }
@@ -386,7 +395,7 @@ void TestSendThreadTcp::stallTimeOut()
     const SendReport report = FRecorder->reports.at(0);
     QVERIFY(report.reachedPrinter);
     QVERIFY(!report.unreachable);
-    QVERIFY2(report.cause.contains(QStringLiteral("no data taken for 1 s")),
+    QVERIFY2(report.cause.contains(QStringLiteral("the printer took no data for 1 s")),
              qPrintable(report.cause));
 }
 

@@ -43,7 +43,12 @@ public:
         return step("write", !FLog.refuseWrite);
     }
     bool finish() override { return step("finish", !FLog.refuseFinish); }
-    void cancel() override { FLog.steps << QStringLiteral("cancel"); }
+    bool cancel() override
+    {
+        FLog.steps << QStringLiteral("cancel");
+        return true;
+    }
+    QString name() const override { return QStringLiteral("Bench-1"); }
     QString errorString() const override { return QStringLiteral("refused by the spooler"); }
 
 private:
@@ -479,13 +484,13 @@ void TestUsb::rawPrinter()
     SendProperties p;
     p.PortType = PortTypes::Usb;
     p.USBPrinterName = QStringLiteral("Bench");
-    QString openError;
+    PortOpenError openError;
     auto spooler = std::make_unique<FakeSpooler>(QList<FakeSpooler::Entry>{});
     spooler->jobs = &log;
     std::unique_ptr<PortWriter> port = openSpoolerPort(std::move(spooler), p, &openError);
     QCOMPARE(port == nullptr, !error.isEmpty());
     if (!error.isEmpty()) {
-        QVERIFY2(openError.startsWith(error), qPrintable(openError));
+        QVERIFY2(openError.cause.startsWith(error), qPrintable(openError.cause));
         QCOMPARE(log.steps, steps);
         return;
     }
@@ -553,7 +558,7 @@ void TestUsb::cancelDropsTheJob()
                               QStringLiteral("socket://127.0.0.1:%1").arg(printer.port())));
     TSendThread thread;
     SendRecorder recorder(thread);
-    thread.setPortWriterFactory([&thread](const SendProperties &p, QString *error) {
+    thread.setPortWriterFactory([&thread](const SendProperties &p, PortOpenError *error) {
         auto port = openSpoolerPort(systemSpooler(), p, error);
         thread.Cancel(); // the job has been created
         return port;

@@ -91,12 +91,6 @@ QString sha256Of(const QString &fileName)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-QString unreachableHint()
-{
-    return Texts::tr("nothing was sent; check the printer's address and that it is switched on, "
-                     "then try again");
-}
-
 } // namespace
 
 SendCommand::SendCommand()
@@ -476,7 +470,7 @@ int SendCommand::refuse(const Workflow::Refusal &refusal)
 
 int SendCommand::dryRun()
 {
-    Console::instance().notice(FPlan.prepareText);
+    Console::instance().status(FPlan.prepareText);
     // The one check that needs the network: the printer's name must resolve.
     const QString &address = FPlan.properties.IPAddress;
     if (FPlan.properties.PortType == PortTypes::Ip && QHostAddress(address).isNull()) {
@@ -510,10 +504,14 @@ int SendCommand::dryRun()
 
 bool SendCommand::confirmPrepare(const Workflow::UpdatePlan &plan)
 {
-    // The printer must be prepared: the text is shown whatever else is asked.
-    Console::instance().notice(plan.prepareText);
-    if (FAssumeYes || !Console::stdinIsTerminal() || !Console::stderrIsTerminal())
+    // The printer must be prepared: the text comes with the question, and without one it is
+    // status (not with --quiet).
+    const bool ask = !FAssumeYes && Console::stdinIsTerminal() && Console::stderrIsTerminal();
+    if (!ask) {
+        Console::instance().status(plan.prepareText);
         return true;
+    }
+    Console::instance().notice(plan.prepareText);
     std::fprintf(stderr, "%s ",
                  qUtf8Printable(Texts::tr("Send %1 (%2) to %3 at %4? [y/N]")
                                     .arg(QFileInfo(plan.properties.FileName).fileName(),
@@ -551,9 +549,11 @@ void SendCommand::send()
     connect(FSession.get(), &UpdateSession::progressChanged, this,
             [this](qint64 total, qint64 sent) { FProgress.transfer(sent, total); });
     connect(FSession.get(), &UpdateSession::transferEnded, this, &SendCommand::onTransferEnded);
-    connect(FSession.get(), &UpdateSession::waitProgress, this, [this](double, int secondsLeft) {
-        FProgress.waiting(secondsLeft, FPlan.waitMs / 1000);
-    });
+    if (!FNoWait)
+        connect(FSession.get(), &UpdateSession::waitProgress, this,
+                [this](double, int secondsLeft) {
+                    FProgress.waiting(secondsLeft, FPlan.waitMs / 1000);
+                });
     connect(FSession.get(), &UpdateSession::finished, this, &SendCommand::onFinished);
     connect(FThread.get(), &TSendThread::stepReached, this, &SendCommand::onStep,
             Qt::QueuedConnection);
@@ -610,12 +610,16 @@ void SendCommand::onSignal(int signalNumber)
 void SendCommand::onTransferEnded(const Workflow::Outcome &outcome)
 {
     FProgress.finishLine();
-    if (outcome.kind == Workflow::Outcome::Finished) {
+    if (outcome.kind != Workflow::Outcome::Finished)
+        return;
+    if (!FNoWait) {
         Console::instance().status(outcome.text);
-        if (FNoWait) // delivered, and no wait was asked for: done, a late signal or not
-            finish(ExitCode::Done, QStringLiteral("done"), QStringLiteral("delivered"),
-                   outcome.text);
+        return;
     }
+    // Delivered, and no wait was asked for: done, a late signal or not.
+    const QString text = Texts::tr("File transfer finished; the install wait was skipped.");
+    Console::instance().status(text);
+    finish(ExitCode::Done, QStringLiteral("done"), QStringLiteral("delivered"), text);
 }
 
 void SendCommand::onFinished()
@@ -648,28 +652,29 @@ void SendCommand::onFinished()
         finish(ExitCode::LoginRefused, QStringLiteral("login-refused"), QStringLiteral("connect"),
                outcome.text);
         return;
+    case Workflow::Outcome::Unreachable:
+        console.error(FPlan.target, outcome.text, outcome.cause,
+                      Workflow::nothingSentText(outcome.hint));
+        finish(ExitCode::Unreachable, QStringLiteral("unreachable"), QStringLiteral("connect"),
+               outcome.text);
+        return;
+    case Workflow::Outcome::Refused:
+        // Nothing went out: the file, or the printer, refused the update.
+        console.error(FPlan.target, outcome.text, outcome.cause);
+        finish(ExitCode::Refused, QStringLiteral("refused"), QStringLiteral("transfer"),
+               outcome.text);
+        return;
     case Workflow::Outcome::Failed:
-        break;
+        console.error(FPlan.target, outcome.text, outcome.cause);
+        finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"),
+               outcome.text);
+        return;
     case Workflow::Outcome::Other:
         console.error(FPlan.target,
                       Texts::tr("The transfer ended with the code %1.").arg(outcome.code));
         finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"),
                Texts::tr("unexpected result code %1").arg(outcome.code));
         return;
-    }
-    if (report.unreachable && !report.reachedPrinter) {
-        console.error(FPlan.target, outcome.text, outcome.cause, unreachableHint());
-        finish(ExitCode::Unreachable, QStringLiteral("unreachable"), QStringLiteral("connect"),
-               outcome.text);
-    } else if (!report.reachedPrinter) {
-        // Nothing went out: the file could no longer be read when it was to be sent.
-        console.error(FFileName, outcome.text, outcome.cause);
-        finish(ExitCode::Refused, QStringLiteral("refused"), QStringLiteral("checks"),
-               outcome.text);
-    } else {
-        console.error(FPlan.target, outcome.text, outcome.cause);
-        finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"),
-               outcome.text);
     }
 }
 
@@ -703,6 +708,7 @@ void SendCommand::finish(int exitCode, const QString &result, const QString &sta
             json.insert(QStringLiteral("updateCommand"), !FPlan.properties.Command.isEmpty());
             json.insert(QStringLiteral("updateCommandSent"), FCommandSent);
             json.insert(QStringLiteral("waitSeconds"), FNoWait ? 0 : FPlan.waitMs / 1000);
+            json.insert(QStringLiteral("waitSkipped"), FNoWait);
         }
         Console::instance().data(QString::fromUtf8(QJsonDocument(json).toJson()));
     }

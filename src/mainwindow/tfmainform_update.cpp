@@ -122,18 +122,20 @@ void TFMainForm::handleResult(const Workflow::Outcome &outcome)
     case SendResult::Done:
         FProgressDlg->showTransferFinished(outcome.text);
         break;
-    case SendResult::Failed:
-        // The program's text, and below it where and why when that is known.
-        MessageBox::error(this, outcome.cause.isEmpty()
-                                    ? outcome.text
-                                    : QStringLiteral("%1\r\n%2: %3")
-                                          .arg(outcome.text,
-                                               FSession ? FSession->plan().target : QString(),
-                                               outcome.cause));
+    case SendResult::Failed: {
+        // The program's text, and below it where and why when that is known, and what to do.
+        QString text = outcome.text;
+        if (!outcome.cause.isEmpty())
+            text += QStringLiteral("\r\n%1: %2")
+                        .arg(FSession ? FSession->plan().target : QString(), outcome.cause);
+        if (outcome.kind == Workflow::Outcome::Unreachable)
+            text += QStringLiteral("\r\n") + Workflow::nothingSentText(outcome.hint);
+        MessageBox::error(this, text);
         FProgressDlg->setStatusText(outcome.text);
         FProgressDlg->closeProgress();
         BusyCursor::restore();
         break;
+    }
     case SendResult::Cancelled:
         MessageBox::error(this, outcome.text);
         FProgressDlg->setStatusText(outcome.text);

@@ -1,5 +1,6 @@
 #include "ftptransport.h"
 
+#include "ftpcontrol.h"
 #include "sendfile.h"
 #include "translation/tr.h"
 
@@ -9,6 +10,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 
 namespace {
@@ -27,7 +30,76 @@ struct Upload
     qint64 stepMs = 15000;
     QElapsedTimer sinceProgress; // since the upload last moved on
     bool stalled = false;
+
+    // The session as the server spoke it (from the client's account of it).
+    qintptr control = -1;      // the control connection: the first socket the client opened
+    QString lastReply;         // the server's last reply ("552 Storage refused.")
+    bool loginRefused = false; // 530 to the login
+    bool storSent = false;
+    int storReply = 0; // the server's first reply to STOR; 0 before it
+    QString storReplyText;
+    bool quitSent = false;
 };
+
+// A reply line of the server as it may be shown: printable characters only, not too long.
+QString shownReply(const QByteArray &line)
+{
+    QString text = QString::fromUtf8(line.left(200));
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return text.trimmed();
+}
+
+// The client's account of the session: the commands it sends (a password is never kept) and the
+// server's replies, of which the final line of each counts ("230 ok", not "230-welcome").
+int watchSession(CURL *, curl_infotype type, char *data, size_t size, void *userData)
+{
+    auto *upload = static_cast<Upload *>(userData);
+    if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray command(data, qsizetype(qMin<size_t>(size, 5)));
+        if (command == "STOR ")
+            upload->storSent = true;
+        else if (command.startsWith("QUIT"))
+            upload->quitSent = true;
+    } else if (type == CURLINFO_HEADER_IN) {
+        for (const QByteArray &line : QByteArray(data, qsizetype(size)).split('\n')) {
+            const QByteArray reply = line.trimmed();
+            if (reply.size() < 3 || !std::all_of(reply.begin(), reply.begin() + 3, ::isdigit) ||
+                (reply.size() > 3 && reply.at(3) != ' '))
+                continue;
+            const int code = reply.left(3).toInt();
+            upload->lastReply = shownReply(reply);
+            if (code == 530)
+                upload->loginRefused = true;
+            if (upload->storSent && upload->storReply == 0) {
+                upload->storReply = code;
+                upload->storReplyText = upload->lastReply;
+            }
+        }
+    }
+    return 0;
+}
+
+int noteSocket(void *data, curl_socket_t socket, curlsocktype purpose)
+{
+    auto *upload = static_cast<Upload *>(data);
+    if (purpose == CURLSOCKTYPE_IPCXN && upload->control < 0)
+        upload->control = qintptr(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+int closeSocket(void *data, curl_socket_t socket)
+{
+    auto *upload = static_cast<Upload *>(data);
+    if (qintptr(socket) == upload->control) {
+        // After a refused login the client drops the connection without a word.
+        if (upload->loginRefused && !upload->quitSent) {
+            upload->quitSent = true;
+            FtpControl::quit(qintptr(socket), int(qMin<qint64>(upload->stepMs, 2000)));
+        }
+        upload->control = -1;
+    }
+    return FtpControl::close(qintptr(socket));
+}
 
 size_t readChunk(char *buffer, size_t size, size_t count, void *data)
 {
@@ -86,7 +158,6 @@ bool unreachableError(CURLcode code)
 struct FtpTransport::Client
 {
     CURL *handle = nullptr;
-    char error[CURL_ERROR_SIZE] = {};
 };
 
 void FtpTransport::initialize()
@@ -126,14 +197,16 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     curl_easy_reset(curl);
 
     // ftp://host:port/name: the bare name, into the directory the server gives after login.
+    // Every character of the name but the unreserved ones is escaped, so that the client reads
+    // none of it as its own (";type=a" would switch it to text mode under another name).
     QUrl url;
     url.setScheme(QStringLiteral("ftp"));
     url.setHost(request.IPAddress);
     bool portOk = false;
     const int port = request.IPPort.toInt(&portOk);
     url.setPort(portOk && port > 0 ? port : 21);
-    url.setPath(QLatin1Char('/') + QFileInfo(request.FileName).fileName());
-    const QByteArray address = url.toEncoded();
+    const QByteArray address =
+        url.toEncoded() + '/' + QUrl::toPercentEncoding(QFileInfo(request.FileName).fileName());
     const QByteArray user = request.FtpUserName.toUtf8();
     const QByteArray password = request.FtpPassword.toUtf8();
 
@@ -144,8 +217,6 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     upload.handle = curl;
     upload.stepMs = qMax(1000, request.FtpStepTimeOut);
 
-    FClient->error[0] = '\0';
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, FClient->error);
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
@@ -161,6 +232,16 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &upload);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // The session's replies, for the causes of failures and the QUIT after a refused login.
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchSession);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    if (FtpControl::available()) {
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, noteSocket);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &upload);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &upload);
+    }
     // Passive: EPSV, then PASV; active: EPRT/PORT on the address of the control connection.
     if (!request.FtpPassive)
         curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
@@ -182,8 +263,11 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
     curl_off_t connectTime = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
-    if (uploaded > 0)
+    // A byte of the file went out only on the upload's data connection.
+    if (uploaded > 0) {
         context.reachedPrinter();
+        context.delivered(qint64(uploaded));
+    }
 
     if (code == CURLE_OK) {
         // The server confirmed the whole file (226).
@@ -196,27 +280,42 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     }
     if (context.cancelled())
         return; // reported as the request's cancel
-    if (reply == 530) {
+    if (reply == 530 || upload.loginRefused) {
         context.result(SendResult::LoginRefused); // and nothing after it
         return;
     }
-    // The cause as the client words it; it never carries the password.
-    const QString detail =
-        QString::fromUtf8(FClient->error[0] ? FClient->error : curl_easy_strerror(code));
     if (upload.endedEarly) {
-        context.result(SendResult::Failed, SendFile::endedEarlyCause(request.FileName));
+        const QString cause = SendFile::endedEarlyCause(request.FileName);
+        if (uploaded > 0)
+            context.result(SendResult::Failed, cause);
+        else
+            context.refused(cause);
     } else if (upload.stalled) {
         context.result(SendResult::Failed,
-                       Texts::tr("no data taken for %1 s").arg(upload.stepMs / 1000.0));
-    } else if (connectTime == 0 && unreachableError(code)) {
-        context.unreachable(code == CURLE_OPERATION_TIMEDOUT
-                                ? Texts::tr("timed out after %1 s").arg(stepSeconds)
-                            : code == CURLE_COULDNT_RESOLVE_HOST ? Texts::tr("host not found")
-                                                                 : Texts::tr("connection refused"));
+                       Texts::tr("the printer took no data for %1 s").arg(upload.stepMs / 1000.0));
+    } else if (uploaded == 0 && upload.storReply >= 400) {
+        context.refused(Texts::tr("the printer refused the file: %1").arg(upload.storReplyText));
     } else {
-        context.reachedPrinter(); // a session with the printer's server took place
-        context.result(SendResult::Failed,
-                       reply >= 400 ? Texts::tr("the server answered %1: %2").arg(reply).arg(detail)
-                                    : detail);
+        // The cause of the failure that ended the session, in the client's words and the
+        // server's last reply; the client's own error text may belong to an earlier, harmless
+        // step. It never carries the password.
+        QString cause;
+        if (connectTime == 0 && unreachableError(code))
+            cause = code == CURLE_OPERATION_TIMEDOUT
+                        ? Texts::tr("timed out after %1 s").arg(stepSeconds)
+                    : code == CURLE_COULDNT_RESOLVE_HOST ? Texts::tr("host not found")
+                                                         : Texts::tr("connection refused");
+        else if (upload.lastReply.startsWith(QLatin1Char('4')) ||
+                 upload.lastReply.startsWith(QLatin1Char('5')))
+            cause = Texts::tr("the server answered %1").arg(upload.lastReply);
+        else if (code == CURLE_OPERATION_TIMEDOUT)
+            cause =
+                Texts::tr("the printer's FTP server did not answer within %1 s").arg(stepSeconds);
+        else
+            cause = QString::fromUtf8(curl_easy_strerror(code));
+        if (uploaded > 0)
+            context.result(SendResult::Failed, cause);
+        else
+            context.unreachable(cause, networkUnreachableHint());
     }
 }

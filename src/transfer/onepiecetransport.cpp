@@ -3,6 +3,15 @@
 #include "sendfile.h"
 #include "translation/tr.h"
 
+namespace {
+
+QString portHint()
+{
+    return Texts::tr("check the cable and that the printer is switched on, then try again");
+}
+
+} // namespace
+
 OnePieceTransport::OnePieceTransport(PortWriterFactory openPort)
     : FOpenPort(std::move(openPort))
 {}
@@ -16,44 +25,59 @@ void OnePieceTransport::run(const SendProperties &request, TransferContext &cont
     QFile file;
     if (!request.FileName.isEmpty()) {
         if (const auto cause = SendFile::open(file, request.FileName)) {
-            context.result(SendResult::Failed, *cause);
+            context.refused(*cause);
             return;
         }
     }
     FPortWriter.reset();
-    FOpenError.clear();
+    FOpenError = PortOpenError();
+    FAnyTaken = false;
     context.step(SendStep::Connecting);
     FPortWriter = FOpenPort(request, &FOpenError);
     if (FPortWriter && FPortWriter->isOpen())
         context.step(SendStep::Connected);
-    if (!request.Command.isEmpty() && !context.cancelled()) {
-        const bool open = FPortWriter && FPortWriter->isOpen();
-        if (WritePort(request.Command)) {
-            context.reachedPrinter();
-            context.step(SendStep::CommandSent);
-        } else if (open) {
+    if (!request.Command.isEmpty() && !context.cancelled() && FPortWriter &&
+        FPortWriter->isOpen()) {
+        if (!WritePort(request.Command)) {
             // The open port refused the command: the file must not go without it.
-            QString cause = FPortWriter->errorString();
-            if (cause.isEmpty())
-                cause = Texts::tr("The port %1 did not take the update-mode command.")
-                            .arg(request.PortType);
-            DropPort();
-            context.result(SendResult::Failed, cause);
+            failed(context, Texts::tr("The port %1 did not take the update-mode command.")
+                                .arg(request.PortType));
             return;
-        } // a port that did not open is tried once more for the file
-    }
+        }
+        context.step(SendStep::CommandSent);
+    } // a port that did not open is tried once more for the file
     if (request.FileName.isEmpty()) {
         ClosePort();
         return;
     }
-    if (!FPortWriter || !FPortWriter->isOpen())
+    if (!FPortWriter || !FPortWriter->isOpen()) {
         FPortWriter = FOpenPort(request, &FOpenError); // one more try
+        if (!FPortWriter || !FPortWriter->isOpen()) {
+            FPortWriter.reset();
+            context.unreachable(
+                FOpenError.cause.isEmpty()
+                    ? Texts::tr("The port %1 cannot be opened.").arg(request.PortType)
+                    : FOpenError.cause,
+                FOpenError.hint.isEmpty() ? portHint() : FOpenError.hint);
+            return;
+        }
+        context.step(SendStep::Connected);
+    }
     SendWholeFile(file, request, context);
 }
 
-bool OnePieceTransport::WritePort(const QByteArray &bytes)
+bool OnePieceTransport::WritePort(const QByteArray &bytes, const PortWriter::Taken &taken)
 {
-    return FPortWriter && FPortWriter->isOpen() && FPortWriter->write(bytes);
+    if (!FPortWriter || !FPortWriter->isOpen())
+        return false;
+    bool tookAny = false;
+    const bool ok = FPortWriter->write(bytes, [&](qint64 count) {
+        tookAny = tookAny || count > 0;
+        if (taken)
+            taken(count);
+    });
+    FAnyTaken = FAnyTaken || tookAny || (ok && !bytes.isEmpty());
+    return ok;
 }
 
 void OnePieceTransport::ClosePort()
@@ -79,6 +103,27 @@ void OnePieceTransport::cancelled(TransferContext &context)
     context.result(SendResult::Cancelled);
 }
 
+void OnePieceTransport::failed(TransferContext &context, const QString &fallback)
+{
+    // The printer's interpreter is reset, if the port is still open; then the port's last
+    // words, which its abandon may add to (a spooler job left held).
+    if (FAnyTaken)
+        WritePort(EscT);
+    if (FPortWriter)
+        FPortWriter->abandon();
+    QString cause = FPortWriter ? FPortWriter->errorString() : QString();
+    QString hint = FPortWriter ? FPortWriter->errorHint() : QString();
+    FPortWriter.reset();
+    if (cause.isEmpty())
+        cause = fallback;
+    if (FAnyTaken) {
+        context.reachedPrinter();
+        context.result(SendResult::Failed, cause);
+    } else {
+        context.unreachable(cause, hint.isEmpty() ? portHint() : hint);
+    }
+}
+
 void OnePieceTransport::SendWholeFile(QFile &file, const SendProperties &request,
                                       TransferContext &context)
 {
@@ -89,50 +134,46 @@ void OnePieceTransport::SendWholeFile(QFile &file, const SendProperties &request
         const QByteArray buffer = file.read(size);
         if (buffer.size() != size) {
             DropPort();
-            context.result(SendResult::Failed,
-                           buffer.size() < size && file.error() == QFile::NoError
-                               ? SendFile::endedEarlyCause(request.FileName)
-                               : file.errorString());
-            return;
-        }
-        context.progress(size, size); // ahead of the write, which may take long
-        if (!FPortWriter || !FPortWriter->isOpen()) {
-            DropPort();
-            context.unreachable(
-                FOpenError.isEmpty()
-                    ? Texts::tr("The port %1 cannot be opened.").arg(request.PortType)
-                    : FOpenError);
+            const QString cause =
+                buffer.size() < size && file.error() == QFile::NoError
+                    ? SendFile::endedEarlyCause(request.FileName)
+                    : SendFile::readErrorCause(request.FileName, file.errorString());
+            if (FAnyTaken)
+                context.result(SendResult::Failed, cause);
+            else
+                context.refused(cause);
             return;
         }
         if (context.cancelled()) // while the file was read
             return cancelled(context);
         context.step(SendStep::FileStarted);
-        if (!WritePort(buffer)) {
-            QString cause = FPortWriter ? FPortWriter->errorString() : QString();
-            if (cause.isEmpty())
-                cause = Texts::tr("The port %1 did not take the file.").arg(request.PortType);
-            WritePort(EscT); // reaches the printer only if the port is still open
-            DropPort();
-            context.result(SendResult::Failed, cause);
+        // Progress as the port takes the bytes; the whole file only once the port is finished.
+        const bool written = WritePort(buffer, [&](qint64 taken) {
+            context.delivered(taken);
+            if (taken > 0)
+                context.reachedPrinter();
+            if (taken < size)
+                context.progress(size, taken);
+        });
+        if (!written) {
+            failed(context, Texts::tr("The port %1 did not take the file.").arg(request.PortType));
             return;
         }
         context.reachedPrinter();
+        context.delivered(size);
         context.step(SendStep::FileSent);
         // A cancel never interrupts the write; it is dealt with once the write is over.
         if (context.cancelled())
             return cancelled(context);
     }
-    // An empty file: nothing to write, the transfer is complete as it stands. A port that holds
-    // the bytes back (a spooler job) must take them now.
+    // A port that holds the bytes back (a spooler job) must take them now.
     if (FPortWriter && !FPortWriter->finish()) {
-        QString cause = FPortWriter->errorString();
-        if (cause.isEmpty())
-            cause = Texts::tr("The port %1 did not take the file.").arg(request.PortType);
-        FPortWriter.reset();
-        context.result(SendResult::Failed, cause);
+        failed(context, Texts::tr("The port %1 did not take the file.").arg(request.PortType));
         return;
     }
     FPortWriter.reset();
+    if (size > 0)
+        context.progress(size, size);
     context.step(SendStep::Closed);
     context.result(SendResult::Done);
 }

@@ -2,9 +2,11 @@
 
 // The transport of the ports that take a file in one piece (serial, parallel, USB spooler): the
 // port is opened afresh for every request, the command is written, then the whole file in one
-// write with one progress report ahead of it, and the port is finished at the end (a spooler job
-// goes to the printer only then). A write is never interrupted: a cancel is dealt with once it
-// is over (ESC t, then code 2); a cancelled or failed request drops what the port holds back.
+// write, and the port is finished at the end (a spooler job goes to the printer only then).
+// Progress counts the bytes the port has taken; the whole file is reported only once the port
+// is finished. A port that cannot be opened, or takes nothing, ends the request with nothing
+// sent. A write is never interrupted: a cancel is dealt with once it is over (ESC t, then code
+// 2); a cancelled or failed request drops what the port holds back.
 
 #include "portwriter.h"
 #include "transport.h"
@@ -23,13 +25,17 @@ public:
     void abort() override {}
 
 private:
-    bool WritePort(const QByteArray &bytes);
+    bool WritePort(const QByteArray &bytes, const PortWriter::Taken &taken = {});
     void SendWholeFile(QFile &file, const SendProperties &request, TransferContext &context);
     void ClosePort(); // finishes the port: what it holds back goes on
     void DropPort();  // abandons it: what it holds back is dropped
     void cancelled(TransferContext &context);
+    // A write that failed: the port is dropped and the failure reported, with nothing sent when
+    // the printer had taken no byte of the request.
+    void failed(TransferContext &context, const QString &fallback);
 
     PortWriterFactory FOpenPort;
     std::unique_ptr<PortWriter> FPortWriter; // the open port, during a request only
-    QString FOpenError;
+    PortOpenError FOpenError;
+    bool FAnyTaken = false; // the port took bytes of this request
 };

@@ -15,13 +15,20 @@
 class PortWriter
 {
 public:
+    // Told, as a write goes on, how many of its bytes the port has taken so far.
+    using Taken = std::function<void(qint64 bytes)>;
+
     virtual ~PortWriter() = default;
     // Whether the port is open: a failed write may close it.
     virtual bool isOpen() const = 0;
-    // Writes the bytes in one piece; true when the port took them.
-    virtual bool write(const QByteArray &bytes) = 0;
+    // Writes the bytes in one piece; true when the port took all of them. A port that takes
+    // them in parts reports each part through taken, counted once they have left the port's
+    // own queue.
+    virtual bool write(const QByteArray &bytes, const Taken &taken = {}) = 0;
     // Why the last write failed, in the user's language; may be empty.
     virtual QString errorString() const { return QString(); }
+    // What the user may do about that failure; may be empty.
+    virtual QString errorHint() const { return QString(); }
     // Everything is written: a port that holds its bytes back until the end (a spooler job)
     // hands them on now. False when they will not reach the printer.
     virtual bool finish() { return true; }
@@ -30,10 +37,17 @@ public:
     virtual void abandon() {}
 };
 
+// Why a port could not be opened, in the user's language, and what the user may do about it.
+struct PortOpenError
+{
+    QString cause;
+    QString hint;
+};
+
 // Opens the port of a request (its PortType and settings). Nothing when it cannot be opened,
 // with why in *error.
 using PortWriterFactory =
-    std::function<std::unique_ptr<PortWriter>(const SendProperties &, QString *error)>;
+    std::function<std::unique_ptr<PortWriter>(const SendProperties &, PortOpenError *error)>;
 
 // The ports this build can open: one implementation per system in platform/.
-std::unique_ptr<PortWriter> openPortWriter(const SendProperties &properties, QString *error);
+std::unique_ptr<PortWriter> openPortWriter(const SendProperties &properties, PortOpenError *error);

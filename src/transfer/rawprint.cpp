@@ -11,8 +11,7 @@ TWinRawPrinter::TWinRawPrinter(Spooler &spooler, const QString &PrinterName, con
         throw ERawPrinterException(Texts::tr("StartRawPrintJob failed"), cause);
     if (!FJob->startPage()) {
         cause = FJob->errorString();
-        FJob->cancel(); // the document was never started: nothing of it stays behind
-        FJob.reset();
+        cancelJob(); // the document was never started: nothing of it stays behind
         throw ERawPrinterException(Texts::tr("StartRawPrintPage failed"), cause);
     }
 }
@@ -39,20 +38,25 @@ bool TWinRawPrinter::End()
 {
     if (!FJob)
         return false;
-    const bool accepted = FJob->finish();
-    if (!accepted) {
-        FError = FJob->errorString();
-        FJob->cancel();
+    if (FJob->finish()) {
+        FJob.reset();
+        return true;
     }
-    FJob.reset();
-    return accepted;
+    FError = FJob->errorString();
+    cancelJob();
+    return false;
 }
 
 void TWinRawPrinter::Abort()
 {
-    if (!FJob)
-        return;
-    FJob->cancel();
+    if (FJob)
+        cancelJob();
+}
+
+void TWinRawPrinter::cancelJob()
+{
+    if (!FJob->cancel())
+        FLeftJob = FJob->name();
     FJob.reset();
 }
 

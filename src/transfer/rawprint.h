@@ -3,7 +3,9 @@
 // The raw spooler writer: opens a printer of the print spooler, starts a document of data type
 // RAW with one page and passes bytes through to the printer untouched. The document reaches the
 // printer when the writer ends it; a write the spooler refuses, or an abort, cancels the whole
-// document instead, so that a printer never gets part of a firmware as a finished job.
+// document instead, so that a printer never gets part of a firmware as a finished job. Until it
+// ends, the spooler holds the job: one that cannot be cancelled (the spooler is gone) stays held
+// and never prints.
 
 #include "spooler.h"
 
@@ -53,8 +55,13 @@ public:
     void Abort();
     // Why the last step failed, in the spooler's words; may be empty.
     QString errorString() const;
+    // The job that the spooler keeps held because it could not be cancelled; empty when none.
+    QString leftJob() const { return FLeftJob; }
 
 private:
+    void cancelJob();
+
     std::unique_ptr<SpoolerJob> FJob; // the open document; empty once ended or dropped
     QString FError;
+    QString FLeftJob;
 };

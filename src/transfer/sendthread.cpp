@@ -38,12 +38,16 @@ public:
     void progress(qint64 total, qint64 sent) override
     {
         FReport.bytesSent = sent;
+        if (sent > 0)
+            FReport.reachedPrinter = true;
         emit FThread.progress(total, sent);
         FThread.FLatestTotal = total;
         FThread.FLatestSent = sent;
         if (!FThread.FProgressSignalled.exchange(true))
             emit FThread.progressAvailable();
     }
+
+    void delivered(qint64 bytes) override { FReport.bytesSent = bytes; }
 
     void result(int code, const QString &cause) override
     {
@@ -59,10 +63,17 @@ public:
         emit FThread.result(code, 0);
     }
 
-    void unreachable(const QString &cause) override
+    void unreachable(const QString &cause, const QString &hint) override
     {
-        if (FReport.code == SendResult::None && !cancelled())
-            FReport.unreachable = !FReport.reachedPrinter;
+        if (FReport.code == SendResult::None && !cancelled() && !FReport.reachedPrinter)
+            FReport.hint = hint;
+        result(SendResult::Failed, cause);
+    }
+
+    void refused(const QString &cause) override
+    {
+        if (FReport.code == SendResult::None && !cancelled() && !FReport.reachedPrinter)
+            FReport.refused = true;
         result(SendResult::Failed, cause);
     }
 
@@ -83,6 +94,11 @@ public:
             else if (!FProperties.FileName.isEmpty())
                 result(SendResult::Failed, Texts::tr("The transfer ended without a result."));
         }
+        // A failure with nothing sent that was not a refusal: the printer was not reached.
+        FReport.unreachable =
+            FReport.code == SendResult::Failed && !FReport.reachedPrinter && !FReport.refused;
+        if (!FReport.unreachable)
+            FReport.hint.clear();
         return FReport;
     }
 

@@ -52,6 +52,8 @@ inline const QString Usb = QStringLiteral("USB");
 
 // The refusal of a port whose transport this version does not have.
 QString notAvailableText(const QString &port);
+// What to do when a printer on the network could not be reached.
+QString networkUnreachableHint();
 
 // Notification numbers, kept for the record: progress is WM_USER+1, the end of a transfer
 // WM_USER+2. In this program they are the signals progress() and result() of TSendThread.
@@ -108,9 +110,11 @@ struct SendReport
 {
     int code = SendResult::None; // the result code, or None when the request had no result
     QString cause;               // why it failed, in the user's language; may be empty
-    bool reachedPrinter = false; // some of its bytes went to the port or an open connection
-    bool unreachable = false;    // it failed because the printer could not be reached
-    qint64 bytesSent = 0;        // bytes of the file handed over, as last reported
+    QString hint;                // what the user may do about a failure; may be empty
+    bool reachedPrinter = false; // some of its bytes may have reached the printer
+    bool unreachable = false;    // it failed with nothing sent: the printer could not be reached
+    bool refused = false;        // it failed with nothing sent: the file or the printer refused it
+    qint64 bytesSent = 0;        // bytes of the file that the printer took
 };
 Q_DECLARE_METATYPE(SendReport)
 Q_DECLARE_METATYPE(SendStep)

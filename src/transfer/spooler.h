@@ -20,9 +20,10 @@ struct SpoolerPrinter
     bool paused = false;
 };
 
-// A RAW job in the making. Created by Spooler::startJob; the document follows with startPage,
-// the bytes with write, and the job goes to the printer with finish. A job destroyed before
-// finish, or after a failure, is cancelled: nothing incomplete is printed.
+// A RAW job in the making. Created by Spooler::startJob, held by the spooler from the start: the
+// document follows with startPage, the bytes with write, and finish ends the document and only
+// then releases the job to the printer. A job that never gets that far (a failure, the spooler or
+// the program gone meanwhile) is cancelled, or stays held: nothing incomplete is ever printed.
 class SpoolerJob
 {
 public:
@@ -31,10 +32,14 @@ public:
     virtual bool startPage() = 0;
     // Hands bytes to the job; false unless the spooler took all of them.
     virtual bool write(const char *bytes, qint64 count) = 0;
-    // Ends the document and hands the job to the printer; false when the spooler refuses it.
+    // Ends the document and releases the job to the printer; false when the spooler refuses
+    // either (the job is then still held).
     virtual bool finish() = 0;
-    // Drops the job and what it holds.
-    virtual void cancel() = 0;
+    // Drops the job and what it holds; false when the spooler could not be told (the job then
+    // stays held).
+    virtual bool cancel() = 0;
+    // The job as the spooler's own commands name it ("Printer-12").
+    virtual QString name() const = 0;
     // Why the last step failed, in the spooler's words; may be empty.
     virtual QString errorString() const = 0;
 };
@@ -59,8 +64,8 @@ public:
     virtual Lookup printer(const QString &name, SpoolerPrinter &info, QString *error) = 0;
     // Whether a printer's port is a USB port.
     virtual bool isUsbPort(const QString &port) const = 0;
-    // Creates a RAW job named document for a printer; nothing when the spooler refuses, with
-    // why in *error.
+    // Creates a RAW job named document for a printer, held until its document is whole;
+    // nothing when the spooler refuses, with why in *error.
     virtual std::unique_ptr<SpoolerJob> startJob(const QString &printer, const QString &document,
                                                  QString *error) = 0;
 };

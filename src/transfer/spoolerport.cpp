@@ -1,6 +1,7 @@
 #include "spoolerport.h"
 
 #include "rawprint.h"
+#include "translation/tr.h"
 
 namespace {
 
@@ -21,17 +22,46 @@ public:
 
     bool isOpen() const override { return FOpen; }
 
-    bool write(const QByteArray &bytes) override
+    bool write(const QByteArray &bytes, const Taken &taken) override
     {
         if (!FOpen)
             return false;
-        if (FPrinter->Write(bytes))
-            return true;
-        FOpen = false; // the document has been cancelled
-        return false;
+        // In blocks, so that the spooler's progress can be told and its refusal seen early.
+        constexpr qint64 Block = 64 * 1024;
+        for (qint64 done = 0; done < bytes.size();) {
+            const qint64 n = qMin(Block, bytes.size() - done);
+            if (!FPrinter->WriteBuf(bytes.constData() + done, n)) {
+                FOpen = false; // the document has been cancelled
+                return false;
+            }
+            done += n;
+            if (taken)
+                taken(done);
+        }
+        return true;
     }
 
-    QString errorString() const override { return FPrinter->errorString(); }
+    QString errorString() const override
+    {
+        const QString left = FPrinter->leftJob();
+        if (left.isEmpty())
+            return FPrinter->errorString();
+        const QString held =
+            Texts::tr("the unfinished job %1 stays held in the print spooler and will not print")
+                .arg(left);
+        return FPrinter->errorString().isEmpty()
+                   ? held
+                   : QStringLiteral("%1; %2").arg(FPrinter->errorString(), held);
+    }
+
+    QString errorHint() const override
+    {
+        const QString left = FPrinter->leftJob();
+        return left.isEmpty() ? QString()
+                              : Texts::tr("once the print spooler runs again, remove the job "
+                                          "with: cancel %1")
+                                    .arg(left);
+    }
 
     bool finish() override
     {
@@ -56,7 +86,7 @@ private:
 } // namespace
 
 std::unique_ptr<PortWriter> openSpoolerPort(std::unique_ptr<Spooler> spooler,
-                                            const SendProperties &properties, QString *error)
+                                            const SendProperties &properties, PortOpenError *error)
 {
     try {
         auto printer = std::make_unique<TWinRawPrinter>(*spooler, properties.USBPrinterName,
@@ -64,9 +94,13 @@ std::unique_ptr<PortWriter> openSpoolerPort(std::unique_ptr<Spooler> spooler,
                                                         QStringLiteral("Firmware update"));
         return std::make_unique<SpoolerPort>(std::move(spooler), std::move(printer));
     } catch (const ERawPrinterException &e) {
-        if (error)
-            *error = e.cause().isEmpty() ? e.message()
-                                         : QStringLiteral("%1 (%2)").arg(e.message(), e.cause());
+        if (error) {
+            error->cause = e.cause().isEmpty()
+                               ? e.message()
+                               : QStringLiteral("%1 (%2)").arg(e.message(), e.cause());
+            error->hint = Texts::tr("check that the print spooler runs and has the printer, then "
+                                    "try again");
+        }
         return nullptr;
     }
 }

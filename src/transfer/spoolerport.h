@@ -8,4 +8,4 @@
 #include "spooler.h"
 
 std::unique_ptr<PortWriter> openSpoolerPort(std::unique_ptr<Spooler> spooler,
-                                            const SendProperties &properties, QString *error);
+                                            const SendProperties &properties, PortOpenError *error);

@@ -33,14 +33,13 @@ void TcpTransport::run(const SendProperties &request, TransferContext &context)
     bool portOk = false;
     FPort = request.IPPort.trimmed().toUShort(&portOk);
     if (!portOk || FPort == 0) {
-        context.result(SendResult::Failed,
-                       Texts::tr("\"%1\" is not an IP port.").arg(request.IPPort));
+        context.refused(Texts::tr("\"%1\" is not an IP port.").arg(request.IPPort));
     } else if (const auto cause = request.FileName.isEmpty()
                                       ? std::nullopt
                                       : SendFile::open(FFileStream, request.FileName)) {
         // Opened first: a file that cannot be read is refused before the printer is put into
         // update mode. No connection is made.
-        context.result(SendResult::Failed, *cause);
+        context.refused(*cause);
     } else {
         FFileSize = FFileStream.size();
         FFileSent = 0;
@@ -87,8 +86,12 @@ TcpTransport::PhaseEnd TcpTransport::runPhase(TtavSendState state)
     }
     if (FSocket->state() != QAbstractSocket::UnconnectedState)
         FSocket->abort();
+    releaseDelivery();
     ++FPhaseSerial;
     FSendState = state;
+    FFilePhase = state == tssFile;
+    FQueued = 0;
+    FWrittenToSystem = 0;
     FEnd = PhaseEnd::Running;
     FConnected = false;
     TransferDone = false;
@@ -110,6 +113,7 @@ TcpTransport::PhaseEnd TcpTransport::runPhase(TtavSendState state)
     FConnectTimer.stop();
     FStallTimer.stop();
     FPause.stop();
+    releaseDelivery();
     return FEnd;
 }
 
@@ -130,6 +134,7 @@ void TcpTransport::onConnected()
 {
     FConnectTimer.stop();
     FConnected = true;
+    FDelivery = std::make_unique<TcpDelivery>(FSocket->socketDescriptor());
     FContext->step(SendStep::Connected);
     if (FContext->cancelled()) {
         abortConnection();
@@ -149,11 +154,21 @@ void TcpTransport::queue(const QByteArray &bytes)
         fail(FSocket->errorString());
         return;
     }
+    FQueued += bytes.size();
     FContext->reachedPrinter();
+}
+
+void TcpTransport::noteWritten()
+{
+    // What the socket library no longer holds, the system has (a nested write may go untold
+    // by bytesWritten()).
+    if (isConnectionOpen())
+        FWrittenToSystem = qMax(FWrittenToSystem, FQueued - FSocket->bytesToWrite());
 }
 
 void TcpTransport::onBytesWritten()
 {
+    noteWritten();
     ++FWrites; // progress: the stall watch starts over
     if (FSocket->bytesToWrite() == 0)
         onAllSent();
@@ -168,7 +183,7 @@ void TcpTransport::checkStall()
         return;
     }
     if (FSinceProgress.elapsed() >= FRequest.StallTimeOut)
-        fail(Texts::tr("no data taken for %1 s").arg(FRequest.StallTimeOut / 1000.0));
+        fail(Texts::tr("the printer took no data for %1 s").arg(FRequest.StallTimeOut / 1000.0));
 }
 
 void TcpTransport::onAllSent()
@@ -188,11 +203,12 @@ void TcpTransport::onAllSent()
         FPause.start(qMax(0, FRequest.ESCtTimeOut));
         break;
     case tssCommand:
-        if (TransferDone) {
+        // The command counts as sent once the printer's side has acknowledged it.
+        if (TransferDone && deliverAll()) {
             TransferDone = false;
             FEnd = PhaseEnd::Completed;
             FContext->step(SendStep::CommandSent);
-            FSocket->disconnectFromHost();
+            closeConnection();
             FContext->step(SendStep::Closed);
         }
         break;
@@ -256,6 +272,7 @@ void TcpTransport::pumpFile()
         sendNextChunk();
         if (FEnd == PhaseEnd::Running && FSocket->bytesToWrite() > 0)
             FSocket->flush();
+        noteWritten();
     }
     FPumping = false;
 }
@@ -283,18 +300,48 @@ void TcpTransport::sendNextChunk()
     if (FEnd != PhaseEnd::Running)
         return;
     FFileSent += n;
-    FContext->progress(FFileSize, FFileSent);
+    // The whole file is reported once the printer has acknowledged it (finishCompleted).
     if (FFileSent == FFileSize)
         TransferDone = true;
+    else
+        FContext->progress(FFileSize, FFileSent);
+}
+
+bool TcpTransport::deliverAll()
+{
+    // Blocks this thread: the socket's events wait, so that its library does not close the
+    // connection under the watch; a cancel is seen through the request's flag.
+    noteWritten();
+    const TcpDelivery::End end = FDelivery->finishSending(
+        FRequest.StallTimeOut, [context = FContext] { return context->cancelled(); });
+    switch (end) {
+    case TcpDelivery::End::Acknowledged:
+    case TcpDelivery::End::Unknown:
+        return true;
+    case TcpDelivery::End::Cancelled:
+        abortConnection(); // the close ends the phase as cancelled
+        return false;
+    case TcpDelivery::End::Stalled:
+        fail(Texts::tr("the printer took no data for %1 s").arg(FRequest.StallTimeOut / 1000.0));
+        return false;
+    case TcpDelivery::End::Broken:
+        fail(closedCause());
+        return false;
+    }
+    return false;
 }
 
 void TcpTransport::finishCompleted()
 {
+    if (!deliverAll())
+        return;
     TransferDone = false;
     FEnd = PhaseEnd::Completed;
     FContext->step(SendStep::FileSent);
+    if (FFileSize > 0)
+        FContext->progress(FFileSize, FFileSize);
     FContext->result(SendResult::Done);
-    FSocket->disconnectFromHost();
+    closeConnection();
     FContext->step(SendStep::Closed);
 }
 
@@ -304,7 +351,7 @@ void TcpTransport::fail(const QString &cause, bool unreachable)
         return;
     FEnd = PhaseEnd::Failed;
     if (unreachable)
-        FContext->unreachable(cause);
+        FContext->unreachable(cause, networkUnreachableHint());
     else
         FContext->result(SendResult::Failed, cause);
     abortConnection();
@@ -317,8 +364,40 @@ void TcpTransport::abortConnection()
     FPause.stop();
     FConnectTimer.stop();
     FStallTimer.stop();
+    noteWritten();
+    // A reset: the printer gets nothing more than what is already on its way.
+    if (FDelivery)
+        FDelivery->resetOnClose();
+    releaseDelivery();
     if (isConnectionOpen())
         FSocket->abort(); // the close ends the phase
+}
+
+void TcpTransport::closeConnection()
+{
+    releaseDelivery();
+    FSocket->disconnectFromHost();
+}
+
+void TcpTransport::releaseDelivery()
+{
+    if (!FDelivery)
+        return;
+    // What the printer took of the file, as its side acknowledged it, before the watch goes.
+    if (FFilePhase) {
+        if (const auto taken = takenOnConnection())
+            FContext->delivered(*taken);
+    }
+    FDelivery.reset();
+}
+
+std::optional<qint64> TcpTransport::takenOnConnection() const
+{
+    const std::optional<qint64> unacknowledged =
+        FDelivery ? FDelivery->unacknowledged() : std::nullopt;
+    if (!unacknowledged)
+        return std::nullopt;
+    return qBound<qint64>(0, FWrittenToSystem - *unacknowledged, FWrittenToSystem);
 }
 
 QString TcpTransport::closedCause() const
@@ -333,9 +412,18 @@ QString TcpTransport::closedCause() const
             return Texts::tr("no connection: %1").arg(FSocket->errorString());
         }
     }
+    const QString why = FDelivery && !FDelivery->errorString().isEmpty() ? FDelivery->errorString()
+                                                                         : FSocket->errorString();
+    if (FFilePhase) {
+        if (const auto taken = takenOnConnection())
+            return Texts::tr("the printer closed the connection after %1 of %2 bytes (%3)")
+                .arg(*taken)
+                .arg(FFileSize)
+                .arg(why);
+    }
     if (FSocket->error() == QAbstractSocket::RemoteHostClosedError)
         return Texts::tr("the printer closed the connection before the end");
-    return Texts::tr("the connection broke off: %1").arg(FSocket->errorString());
+    return Texts::tr("the connection broke off: %1").arg(why);
 }
 
 void TcpTransport::onClosed()
@@ -353,13 +441,17 @@ void TcpTransport::onClosed()
         } else if (!FConnected) {
             // Refused, or no way to the printer.
             FEnd = PhaseEnd::Failed;
-            FContext->unreachable(closedCause());
+            FContext->unreachable(closedCause(), networkUnreachableHint());
         } else {
             // Closed by the printer before everything was sent.
             FEnd = PhaseEnd::Failed;
             FContext->result(SendResult::Failed, closedCause());
         }
     }
+    // The socket library let go of the connection; a failed one ends with a reset.
+    if (FDelivery && FEnd != PhaseEnd::Completed)
+        FDelivery->resetOnClose();
+    releaseDelivery();
     if (FLoop)
         FLoop->quit();
 }

@@ -16,14 +16,23 @@ public:
     // Whether the request was cancelled. A cancel ends all of the request: once this answers
     // true, a transport sends no more of the file and no further phase.
     virtual bool cancelled() const = 0;
-    // One progress report: the file's size and the bytes handed over so far.
+    // One progress report: the file's size and the bytes of it that the printer has taken so
+    // far. The whole size is reported only once the printer has every byte.
     virtual void progress(qint64 total, qint64 sent) = 0;
+    // The bytes of the file that the printer has taken, when the transport learns it apart from
+    // a progress report (what a connection's peer had acknowledged when it broke off).
+    virtual void delivered(qint64 bytes) = 0;
     // The result code of the request with, for a failure, why in the user's language. Only the
     // first result of a request counts; a failure reported after a cancel counts as the cancel.
     virtual void result(int code, const QString &cause = QString()) = 0;
-    // A failure because the printer could not be reached: no connection, no port.
-    virtual void unreachable(const QString &cause) = 0;
-    // Bytes of the request have been handed to the port or an open connection.
+    // A failure before anything reached the printer, because the printer or its port could not
+    // be reached (no connection, a port that cannot be opened or takes nothing): safe to try
+    // again. The hint says what the user may do about it; may be empty.
+    virtual void unreachable(const QString &cause, const QString &hint = QString()) = 0;
+    // A failure before anything was sent, because the file or the printer refused the update:
+    // trying again as it is will not help.
+    virtual void refused(const QString &cause) = 0;
+    // Bytes of the request may have reached the printer: the port or the connection took some.
     virtual void reachedPrinter() = 0;
     // A step of the request, for a verbose display.
     virtual void step(SendStep step) = 0;

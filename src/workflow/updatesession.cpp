@@ -119,7 +119,7 @@ void UpdateSession::onRequestDone(const SendReport &report)
     FProgressPace.stop();
     takeProgress(); // the last report comes before the outcome
     FReport = report;
-    FOutcome = Workflow::outcomeOf(report.code, report.cause);
+    FOutcome = Workflow::outcomeOf(report);
     if (FOutcome.kind == Workflow::Outcome::Finished) {
         // An empty file reports no bytes: its end is its one report, and starts the install time.
         if (!FSinceReport.isValid())

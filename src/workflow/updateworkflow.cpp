@@ -418,6 +418,23 @@ Outcome outcomeOf(int code, const QString &cause)
     return outcome;
 }
 
+Outcome outcomeOf(const SendReport &report)
+{
+    Outcome outcome = outcomeOf(report.code, report.cause);
+    outcome.bytesSent = report.bytesSent;
+    if (outcome.kind == Outcome::Failed && !report.reachedPrinter) {
+        outcome.kind = report.refused ? Outcome::Refused : Outcome::Unreachable;
+        outcome.hint = report.hint;
+    }
+    return outcome;
+}
+
+QString nothingSentText(const QString &hint)
+{
+    return hint.isEmpty() ? Texts::tr("Nothing was sent; try again.")
+                          : Texts::tr("Nothing was sent; %1.").arg(hint);
+}
+
 QString busyText()
 {
     return Texts::tr("An update is still being sent to the printer.\r\nPlease wait until it has "

@@ -169,26 +169,37 @@ QByteArray commandFor(int model, int kind);
 // The prepare-the-printer text for a model and update kind, translated.
 QString prepareText(int model, int kind);
 
-// What a result code of the send thread means for the user.
+// What became of an update, classified once from what the printer got: the window's texts, the
+// command line's exit codes and its JSON all read this.
 struct Outcome
 {
     enum Kind
     {
-        Finished,     // 0: the file has been handed over; the printer installs it now
-        Failed,       // 1
+        Finished,     // 0: the printer has every byte of the file; it installs it now
+        Failed,       // 1: the transfer failed after bytes may have reached the printer
         Cancelled,    // 2, or -2 over raw TCP
         LoginRefused, // 3
+        Refused,      // 1 with nothing sent: the file or the printer refused the update
+        Unreachable,  // 1 with nothing sent: the printer could not be reached; safe to retry
         Other         // anything else: not about a transfer
     };
     int code = SendResult::None;
     Kind kind = Other;
-    QString text;  // the program's text for the code (translated); empty for Other
-    QString cause; // why a transfer failed, when known (translated)
+    QString text;         // the program's text for the code (translated); empty for Other
+    QString cause;        // why a transfer failed, when known (translated)
+    QString hint;         // what the user may do about it, when known (translated)
+    qint64 bytesSent = 0; // bytes of the file that the printer took
 };
+// The outcome of a result code alone.
 Outcome outcomeOf(int code, const QString &cause = QString());
+// The outcome of a request as the send thread reports it.
+Outcome outcomeOf(const SendReport &report);
 
 // The texts of the result codes 0 to 3, translated; empty for any other code.
 QString resultText(int code);
+
+// What a user reads after a failure with nothing sent: that nothing was, and the hint.
+QString nothingSentText(const QString &hint);
 
 // The refusal while a transfer is still running.
 QString busyText();

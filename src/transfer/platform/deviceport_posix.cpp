@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -128,6 +129,24 @@ bool lockedByLockFile(const QString &device)
     return false;
 }
 
+// What a user refused access to a device may do: join the group that owns it (dialout for the
+// serial ports of most systems), or ask for it.
+QString accessHint(const QByteArray &path)
+{
+    struct stat info
+    {};
+    if (::stat(path.constData(), &info) == 0 && info.st_gid != 0 && (info.st_mode & S_IWGRP)) {
+        group entry{};
+        group *owner = nullptr;
+        char buffer[4096];
+        if (::getgrgid_r(info.st_gid, &entry, buffer, sizeof buffer, &owner) == 0 && owner)
+            return Texts::tr("add yourself to the group %1 (then log in again), or ask the "
+                             "administrator")
+                .arg(QString::fromLocal8Bit(owner->gr_name));
+    }
+    return Texts::tr("ask the administrator for access to %1").arg(QString::fromLocal8Bit(path));
+}
+
 // SIGPIPE stays away from this thread while it writes: a FIFO whose reader has gone makes the
 // write fail (EPIPE) instead of ending the program.
 class NoPipeSignal
@@ -170,10 +189,13 @@ public:
     bool isOpen() const override { return FFd >= 0; }
     QString errorString() const override { return FError; }
 
-    bool write(const QByteArray &bytes) override
+    QString errorHint() const override { return FHint; }
+
+    bool write(const QByteArray &bytes, const Taken &taken) override
     {
         if (FFd < 0)
             return false;
+        FHint.clear();
         if (FTerminal) {
             // Before every write, as the settings may have changed; a refused setting writes
             // nothing and leaves the port open.
@@ -181,9 +203,23 @@ public:
                 FApplier ? FApplier->apply(FFd, FProperties) : applyLineSettings(FFd, FProperties);
             if (problem) {
                 FError = *problem;
+                FHint = Texts::tr("choose line settings that the port can do");
                 return false;
             }
         }
+        // What the device has taken: what left its queue (a terminal's output queue counts as
+        // not taken yet).
+        const auto tell = [&](qint64 written) {
+            int queued = 0;
+            if (FTerminal && ::ioctl(FFd, TIOCOUTQ, &queued) != 0)
+                queued = 0;
+            const qint64 now = qMax<qint64>(0, written - queued);
+            if (taken && now > FTaken)
+                taken(now);
+            FTaken = qMax(FTaken, now);
+            return now;
+        };
+        FTaken = 0;
         const NoPipeSignal noPipeSignal;
         // A serial port has its allowance for the whole write; another device fails only when
         // it takes nothing for the stall time.
@@ -197,15 +233,19 @@ public:
             const ssize_t n = ::write(FFd, bytes.constData() + done, size_t(bytes.size() - done));
             if (n > 0) {
                 done += n;
+                tell(done);
                 if (!FTerminal)
                     stall = QDeadlineTimer(FProperties.StallTimeOut);
                 continue;
             }
-            if (n < 0 && errno != EAGAIN && errno != EINTR)
-                return fail(errno == EPIPE ? Texts::tr("the reading side went away")
-                                           : systemError(errno));
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                const int error = errno;
+                tell(done);
+                return fail(error == EPIPE ? Texts::tr("the reading side went away")
+                                           : systemError(error));
+            }
             if (deadline.hasExpired() || stall.hasExpired())
-                return fail(timedOut(done, bytes.size(), allowance));
+                return fail(timedOut(tell(done), bytes.size(), allowance));
             const QDeadlineTimer &sooner = FTerminal ? deadline : stall;
             pollfd fd{FFd, POLLOUT, 0};
             // Some devices (a parallel port) report room they do not have: a short pause, then.
@@ -214,13 +254,13 @@ public:
         }
         // A serial port has taken the bytes only once they have left its queue.
         if (FTerminal) {
-            int queued = 0;
-            while (::ioctl(FFd, TIOCOUTQ, &queued) == 0 && queued > 0) {
+            while (tell(done) < done) {
                 if (deadline.hasExpired())
-                    return fail(timedOut(bytes.size() - queued, bytes.size(), allowance));
+                    return fail(timedOut(FTaken, bytes.size(), allowance));
                 ::usleep(2000);
             }
         }
+        tell(done);
         return true;
     }
 
@@ -242,6 +282,9 @@ private:
     bool fail(const QString &error)
     {
         FError = error;
+        if (FHint.isEmpty())
+            FHint =
+                Texts::tr("check the cable and that the printer is switched on, then try again");
         if (FTerminal)
             ::tcflush(FFd, TCOFLUSH);
         closeNow();
@@ -265,6 +308,8 @@ private:
     SendProperties FProperties;
     LineSettingsApplier *FApplier;
     QString FError;
+    QString FHint;
+    qint64 FTaken = 0; // bytes of the running write that the device took
 };
 
 } // namespace
@@ -351,44 +396,68 @@ std::optional<QString> applyLineSettings(int fd, const SendProperties &p)
     return std::nullopt;
 }
 
-std::unique_ptr<PortWriter> openDevicePort(const SendProperties &properties, QString *error,
+std::unique_ptr<PortWriter> openDevicePort(const SendProperties &properties, PortOpenError *error,
                                            LineSettingsApplier *applier)
 {
-    const auto refuse = [error](const QString &why) {
+    const QString device = properties.PortType;
+    const auto refuse = [error](const QString &why, const QString &hint) {
         if (error)
-            *error = why;
+            *error = PortOpenError{why, hint};
         return std::unique_ptr<PortWriter>();
     };
-    const QByteArray path = QFile::encodeName(properties.PortType);
-    if (properties.PortType.isEmpty())
-        return refuse(Texts::tr("no port was chosen"));
-    if (lockedByLockFile(properties.PortType))
-        return refuse(Texts::tr("in use by another program"));
+    const auto inUse = [&] {
+        return refuse(Texts::tr("in use by another program"),
+                      Texts::tr("close the program that uses %1, then try again").arg(device));
+    };
+    const QByteArray path = QFile::encodeName(device);
+    if (device.isEmpty())
+        return refuse(Texts::tr("no port was chosen"), QString());
+    if (lockedByLockFile(device))
+        return inUse();
     // Not blocking: a FIFO without a reader is an error, not a wait; a terminal does not wait
     // for its carrier. Never created, never truncated.
     const int fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return refuse(errno == EBUSY   ? Texts::tr("in use by another program")
-                      : errno == ENXIO ? Texts::tr("nothing reads from it")
-                                       : systemError(errno));
-    const auto refuseOpen = [&](const QString &why) {
+    if (fd < 0) {
+        const int why = errno;
+        switch (why) {
+        case EBUSY:
+            return inUse();
+        case EACCES:
+        case EPERM:
+            return refuse(Texts::tr("permission denied"), accessHint(path));
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return refuse(why == ENXIO ? Texts::tr("nothing reads from it") : systemError(why),
+                          Texts::tr("check the device name and that the printer is connected "
+                                    "and switched on"));
+        default:
+            return refuse(systemError(why), QString());
+        }
+    }
+    const auto refuseOpen = [&](const QString &why, const QString &hint = QString()) {
         ::close(fd);
-        return refuse(why);
+        return refuse(why, hint);
     };
     // A device or a FIFO, as opened: a file of the same name would be overwritten.
     struct stat info
     {};
     if (::fstat(fd, &info) != 0 || (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode)))
-        return refuseOpen(Texts::tr("not a device"));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return refuseOpen(Texts::tr("in use by another program"));
+        return refuseOpen(Texts::tr("not a device"),
+                          Texts::tr("name the device file of the port, such as /dev/ttyUSB0"));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return inUse();
+    }
     bool exclusiveSet = false;
     if (::isatty(fd) == 1) {
         // Exclusive mode that another program set (root's open gets through it) means in use;
         // otherwise it is set, so that no other program opens the port while it is ours.
         int exclusive = 0;
-        if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive)
-            return refuseOpen(Texts::tr("in use by another program"));
+        if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+            ::close(fd);
+            return inUse();
+        }
         exclusiveSet = ::ioctl(fd, TIOCEXCL) == 0;
     }
     return std::make_unique<DevicePort>(fd, exclusiveSet, properties, applier);

@@ -26,5 +26,5 @@ public:
 std::optional<QString> applyLineSettings(int fd, const SendProperties &properties);
 
 // Opens the device that PortType names. Nothing, with why in *error, when it cannot be opened.
-std::unique_ptr<PortWriter> openDevicePort(const SendProperties &properties, QString *error,
+std::unique_ptr<PortWriter> openDevicePort(const SendProperties &properties, PortOpenError *error,
                                            LineSettingsApplier *applier = nullptr);

@@ -5,7 +5,7 @@
 #include "transfer/portwriter.h"
 #include "transfer/spoolerport.h"
 
-std::unique_ptr<PortWriter> openPortWriter(const SendProperties &properties, QString *error)
+std::unique_ptr<PortWriter> openPortWriter(const SendProperties &properties, PortOpenError *error)
 {
     if (properties.PortType == PortTypes::Usb)
         return openSpoolerPort(systemSpooler(), properties, error);

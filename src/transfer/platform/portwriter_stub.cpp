@@ -2,9 +2,9 @@
 
 #include "transfer/portwriter.h"
 
-std::unique_ptr<PortWriter> openPortWriter(const SendProperties &properties, QString *error)
+std::unique_ptr<PortWriter> openPortWriter(const SendProperties &properties, PortOpenError *error)
 {
     if (error)
-        *error = notAvailableText(properties.PortType);
+        error->cause = notAvailableText(properties.PortType);
     return nullptr;
 }

@@ -1,9 +1,12 @@
 // The print spooler of a Unix system: CUPS, reached at the server that the user's CUPS settings
 // (or CUPS_SERVER) name. A printer's driver is its make and model, its port its device URI;
 // offline means the reason "offline-report" or a queue that accepts no jobs, paused a stopped
-// queue. Jobs are streamed over a connection of their own, so that one can be dropped mid-way.
+// queue. Jobs are streamed over a connection of their own, so that one can be dropped mid-way,
+// and are created held ("job-hold-until" indefinite): the job is released only once its document
+// is whole, so a job whose upload broke off never prints, even when the server restarts.
 
 #include "transfer/spooler.h"
+#include "translation/tr.h"
 
 #include <cups/cups.h>
 
@@ -72,7 +75,7 @@ public:
     ~CupsJob() override
     {
         if (!FFinished)
-            cancel();
+            cancel(); // or it stays held
         if (FHttp)
             httpClose(FHttp);
     }
@@ -115,15 +118,27 @@ public:
             FError = documentError();
             return false;
         }
+        // The document is whole: now the job may go to the printer.
+        ipp_t *request = ippNewRequest(IPP_OP_RELEASE_JOB);
+        const QByteArray uri = printerUri(QString::fromUtf8(FPrinter));
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                     uri.constData());
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", FJobId);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     cupsUser());
+        ippDelete(cupsDoRequest(FHttp, request, "/jobs/"));
+        if (failed(cupsLastError())) {
+            FError = Texts::tr("the print spooler did not release the job: %1").arg(lastError());
+            return false;
+        }
         FFinished = true;
         return true;
     }
 
-    void cancel() override
+    bool cancel() override
     {
         if (FFinished || FCancelled)
-            return;
-        FCancelled = true;
+            return true;
         // The document stream is dropped with its connection; the job is cancelled over a new
         // one (the old one may be in the middle of a request).
         if (FHttp) {
@@ -131,9 +146,17 @@ public:
             FHttp = nullptr;
         }
         if (http_t *control = connectToServer(nullptr)) {
-            cupsCancelJob2(control, FPrinter.constData(), FJobId, 0);
+            FCancelled =
+                cupsCancelJob2(control, FPrinter.constData(), FJobId, 0) == IPP_STATUS_OK ||
+                cupsLastError() == IPP_STATUS_ERROR_NOT_POSSIBLE; // over already
             httpClose(control);
         }
+        return FCancelled;
+    }
+
+    QString name() const override
+    {
+        return QStringLiteral("%1-%2").arg(QString::fromUtf8(FPrinter)).arg(FJobId);
     }
 
     QString errorString() const override { return FError; }
@@ -247,7 +270,10 @@ public:
             return nullptr;
         const QByteArray name = printer.toUtf8();
         const QByteArray title = document.toUtf8();
-        const int jobId = cupsCreateJob(http, name.constData(), title.constData(), 0, nullptr);
+        cups_option_t *options = nullptr;
+        const int count = cupsAddOption("job-hold-until", "indefinite", 0, &options);
+        const int jobId = cupsCreateJob(http, name.constData(), title.constData(), count, options);
+        cupsFreeOptions(count, options);
         if (jobId <= 0) {
             if (error)
                 *error = lastError();
