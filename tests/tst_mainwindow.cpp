@@ -145,6 +145,8 @@ private slots:
     void closeRefusedWhileSending();
     void resultCodes_data();
     void resultCodes();
+    void failureBoxSaysWhatThePrinterGot_data();
+    void failureBoxSaysWhatThePrinterGot();
     void emptyFileEndsWithUpdateDone();
     void secondKindRunsWithoutProgressWindow();
     void twoPhaseBarColours();
@@ -772,6 +774,42 @@ void TestMainWindow::resultCodes()
         QVERIFY(!BusyCursor::isSet());
     }
     dlg->closeProgress();
+}
+
+void TestMainWindow::failureBoxSaysWhatThePrinterGot_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no printer at the address")
+        << false
+        << "connection refused\r\nNothing was sent; check the printer's address and that it is "
+           "switched on, then try again.";
+    QTest::newRow("the printer resets the connection")
+        << true << "the printer closed the connection after ";
+}
+
+void TestMainWindow::failureBoxSaysWhatThePrinterGot()
+{
+    // A real update that fails: the box says where and why, and whether anything was sent.
+    QFETCH(bool, reachable);
+    QFETCH(QString, said);
+    PrinterEmulator printer;
+    printer.setReceiveBuffer(16 * 1024);
+    printer.setCloseAfter(100000);
+    if (!reachable)
+        printer.stopListening();
+    auto form = formForTcpUpdate(5, printer, writeFile("fw.kx", 1024 * 1024));
+    child<QPushButton>(form.get(), "cxButtonUpdate")->click();
+    QCOMPARE(MessageBox::takeRecords().size(), 1); // the prepare question
+    QTRY_VERIFY_WITH_TIMEOUT(!form->sendThread()->IsSending(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(MessageBox::records().size(), 1, 5000);
+    const auto records = MessageBox::takeRecords();
+    QCOMPARE(records.at(0).kind, Kind::Error);
+    const QString target = QStringLiteral("127.0.0.1:%1").arg(printer.port());
+    QVERIFY2(records.at(0).text.startsWith(QStringLiteral("Transfer failed.\r\n%1: ").arg(target)),
+             qPrintable(records.at(0).text));
+    QVERIFY2(records.at(0).text.contains(said), qPrintable(records.at(0).text));
+    QVERIFY(!form->progressDlg()->isVisible());
 }
 
 void TestMainWindow::emptyFileEndsWithUpdateDone()

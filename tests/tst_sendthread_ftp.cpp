@@ -34,7 +34,11 @@ private slots:
     void pppLogsInAsFtpprint();
     void loginRefused_data();
     void loginRefused();
+    void refusedUploadIsAFailure_data();
     void refusedUploadIsAFailure();
+    void nothingSentBeforeTheUpload_data();
+    void nothingSentBeforeTheUpload();
+    void nameReachesTheServerAsItIs();
     void secondRequestLogsInAgain();
     void noServer();
     void serverStopsAnswering();
@@ -173,22 +177,81 @@ void TestSendThreadFtp::loginRefused()
     QVERIFY2(cause.isEmpty() ? report.cause.isEmpty() : report.cause.startsWith(cause),
              qPrintable(report.cause));
     QVERIFY(!report.cause.contains(password)); // no password in any text
+    // A refused login still ends the session in order (a busy server has closed it itself).
+    if (code == 3)
+        QVERIFY(server.waitForCommand("QUIT", 5000));
     QCOMPARE(report.unreachable, code == 1);
     QVERIFY(!report.reachedPrinter);
+}
+
+void TestSendThreadFtp::refusedUploadIsAFailure_data()
+{
+    QTest::addColumn<bool>("passive");
+    QTest::newRow("passive") << true;
+    QTest::newRow("active") << false;
 }
 
 void TestSendThreadFtp::refusedUploadIsAFailure()
 {
     // A server that refuses the upload: a failure, not a finished transfer; the printer refused
-    // the file before any byte of it went out.
+    // the file before any byte of it went out, and the cause is that refusal (not an earlier
+    // remark of the client's, as active mode makes some).
+    QFETCH(bool, passive);
     FtpServer server(FtpServer::Mode::RefuseStore);
-    send(server, writeFile("fw.tfw", patternBytes(50000)));
+    send(server, writeFile("fw.tfw", patternBytes(50000)), "ftpadmin", "quoll", passive);
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 20000);
     QCOMPARE(FRecorder->results, QList<qint64>{1});
     QCOMPARE(FRecorder->reports.at(0).cause,
              QStringLiteral("the printer refused the file: 552 Storage refused."));
     QVERIFY(FRecorder->reports.at(0).refused);
     QVERIFY(!FRecorder->reports.at(0).reachedPrinter);
+}
+
+void TestSendThreadFtp::nothingSentBeforeTheUpload_data()
+{
+    QTest::addColumn<FtpServer::Mode>("mode");
+    QTest::newRow("no greeting") << FtpServer::Mode::Silent;
+    QTest::newRow("a greeting that is not FTP") << FtpServer::Mode::Garbage;
+    QTest::newRow("no answer to the login") << FtpServer::Mode::MuteLogin;
+}
+
+void TestSendThreadFtp::nothingSentBeforeTheUpload()
+{
+    // The server does not get as far as the upload: no byte of the file went out, so the
+    // update failed with nothing sent (safe to try again), after the step time.
+    QFETCH(FtpServer::Mode, mode);
+    FtpServer server(mode);
+    SendProperties p = FThread->properties();
+    p.FtpStepTimeOut = 1000;
+    FThread->setProperties(p);
+    send(server, writeFile("fw.tfw", patternBytes(4096)));
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 20000);
+    QCOMPARE(FRecorder->results, QList<qint64>{1});
+    const SendReport report = FRecorder->reports.at(0);
+    QVERIFY2(report.unreachable, qPrintable(report.cause));
+    QVERIFY(!report.reachedPrinter);
+    QCOMPARE(report.bytesSent, 0);
+    QVERIFY(!report.cause.isEmpty());
+    QVERIFY(!report.hint.isEmpty());
+    QVERIFY(!server.commands().contains("STOR fw.tfw"));
+}
+
+void TestSendThreadFtp::nameReachesTheServerAsItIs()
+{
+    // Characters that a client might read as its own (";type=a" asks for text mode, "%" starts
+    // an escape) reach the server as they are, in a binary upload.
+    FtpServer server;
+    const QByteArray content = patternBytes(70000);
+    for (const char *name : {"fw;type=a.tfw", "fw%41 #1.tfw"}) {
+        const int before = FRecorder->requestsDone;
+        send(server, writeFile(QString::fromLatin1(name), content));
+        QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, before + 1, 20000);
+        QCOMPARE(FRecorder->results.last(), 0);
+        QVERIFY(server.commands().contains(QStringLiteral("STOR ") + QLatin1String(name)));
+        QCOMPARE(server.stored(QString::fromLatin1(name)), content);
+    }
+    QVERIFY(server.commands().contains("TYPE I"));
+    QVERIFY(!server.commands().contains("TYPE A"));
 }
 
 void TestSendThreadFtp::secondRequestLogsInAgain()

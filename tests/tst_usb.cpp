@@ -176,6 +176,7 @@ private slots:
     void jobArrivesWhole();
     void refusedWriteCancelsTheJob();
     void cancelDropsTheJob();
+    void spoolerGoneMidJob();
 
 private:
     SendProperties usbRequest(const QString &printer, const QByteArray &command,
@@ -574,6 +575,42 @@ void TestUsb::cancelDropsTheJob()
     QTest::qWait(300);
     QVERIFY(printer.connections().isEmpty());
     QVERIFY(FCups->admin("/usr/sbin/lpadmin", {"-x", "Socket"}));
+}
+
+void TestUsb::spoolerGoneMidJob()
+{
+    // The print spooler dies while the file goes into its job: 1 with what the spooler took,
+    // and the half job, which could not be cancelled, is named with what to do about it. Once
+    // the spooler runs again the job is still held (or dropped): it never prints.
+    CupsServer local;
+    QVERIFY2(local.isRunning(), qPrintable(local.errorString()));
+    PrinterEmulator printer;
+    QVERIFY(local.addPrinter("Socket", "",
+                             QStringLiteral("socket://127.0.0.1:%1").arg(printer.port())));
+    const qint64 size = 64 * 1024 * 1024;
+    FThread->setProperties(usbRequest("Socket", QByteArray("q17;6914\r\n"), patternBytes(size)));
+    FThread->Send();
+    QTRY_VERIFY_WITH_TIMEOUT(FRecorder->progress.size() >= 3, 20000);
+    local.kill();
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 20000);
+    QCOMPARE(FRecorder->results, QList<qint64>{SendResult::Failed});
+    const SendReport report = FRecorder->reports.first();
+    QVERIFY(report.reachedPrinter);
+    QVERIFY(report.bytesSent > 0 && report.bytesSent < size);
+    QVERIFY(FRecorder->progress.last().second < size);
+    QVERIFY2(report.cause.contains(QStringLiteral("the unfinished job Socket-")) &&
+                 report.cause.contains(QStringLiteral("stays held in the print spooler")),
+             qPrintable(report.cause));
+    QVERIFY2(report.hint.startsWith(QStringLiteral(
+                 "once the print spooler runs again, remove the job with: cancel Socket-")),
+             qPrintable(report.hint));
+    QVERIFY(local.start());
+    for (const CupsServer::Job &job : local.jobs("Socket"))
+        QVERIFY2(job.state == IPP_JSTATE_HELD || job.state == IPP_JSTATE_CANCELED ||
+                     job.state == IPP_JSTATE_ABORTED,
+                 qPrintable(QString::number(job.state)));
+    QTest::qWait(300);
+    QVERIFY(printer.connections().isEmpty());
 }
 
 QTEST_MAIN(TestUsb)

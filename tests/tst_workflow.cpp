@@ -29,6 +29,8 @@ private slots:
     void questions();
     void outcomes_data();
     void outcomes();
+    void outcomesOfReports_data();
+    void outcomesOfReports();
     void filesThatAreNotRegular();
     void prepareTexts_data();
     void prepareTexts();
@@ -410,6 +412,45 @@ void TestWorkflow::outcomes()
     QCOMPARE(int(outcome.kind), kind);
     QCOMPARE(outcome.text, text);
     QCOMPARE(outcome.cause, code == 1 ? QStringLiteral("why") : QString());
+}
+
+void TestWorkflow::outcomesOfReports_data()
+{
+    // A failure is told apart by what reached the printer.
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("reachedPrinter");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("done") << 0 << true << false << int(Workflow::Outcome::Finished);
+    QTest::newRow("failed after bytes went out")
+        << 1 << true << false << int(Workflow::Outcome::Failed);
+    QTest::newRow("failed with nothing sent")
+        << 1 << false << false << int(Workflow::Outcome::Unreachable);
+    QTest::newRow("refused with nothing sent")
+        << 1 << false << true << int(Workflow::Outcome::Refused);
+    QTest::newRow("login refused") << 3 << false << false << int(Workflow::Outcome::LoginRefused);
+    QTest::newRow("cancelled") << -2 << true << false << int(Workflow::Outcome::Cancelled);
+}
+
+void TestWorkflow::outcomesOfReports()
+{
+    QFETCH(int, code);
+    QFETCH(bool, reachedPrinter);
+    QFETCH(bool, refused);
+    QFETCH(int, kind);
+    SendReport report;
+    report.code = code;
+    report.cause = QStringLiteral("why");
+    report.hint = QStringLiteral("what to do");
+    report.reachedPrinter = reachedPrinter;
+    report.refused = refused;
+    report.bytesSent = reachedPrinter ? 1234 : 0;
+    const Workflow::Outcome outcome = Workflow::outcomeOf(report);
+    QCOMPARE(int(outcome.kind), kind);
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.bytesSent, report.bytesSent);
+    QCOMPARE(outcome.hint, code == 1 ? report.hint : QString());
+    QCOMPARE(outcome.text, Workflow::resultText(code == -2 ? 2 : code));
 }
 
 void TestWorkflow::prepareTexts_data()

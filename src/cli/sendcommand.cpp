@@ -665,7 +665,7 @@ void SendCommand::onFinished()
                outcome.text);
         return;
     case Workflow::Outcome::Failed:
-        console.error(FPlan.target, outcome.text, outcome.cause);
+        console.error(FPlan.target, outcome.text, outcome.cause, outcome.hint);
         finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"),
                outcome.text);
         return;

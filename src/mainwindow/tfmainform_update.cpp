@@ -130,6 +130,8 @@ void TFMainForm::handleResult(const Workflow::Outcome &outcome)
                         .arg(FSession ? FSession->plan().target : QString(), outcome.cause);
         if (outcome.kind == Workflow::Outcome::Unreachable)
             text += QStringLiteral("\r\n") + Workflow::nothingSentText(outcome.hint);
+        else if (!outcome.hint.isEmpty())
+            text += QStringLiteral("\r\n") + outcome.hint;
         MessageBox::error(this, text);
         FProgressDlg->setStatusText(outcome.text);
         FProgressDlg->closeProgress();

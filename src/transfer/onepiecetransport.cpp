@@ -118,7 +118,7 @@ void OnePieceTransport::failed(TransferContext &context, const QString &fallback
         cause = fallback;
     if (FAnyTaken) {
         context.reachedPrinter();
-        context.result(SendResult::Failed, cause);
+        context.result(SendResult::Failed, cause, hint);
     } else {
         context.unreachable(cause, hint.isEmpty() ? portHint() : hint);
     }

@@ -49,7 +49,8 @@ public:
 
     void delivered(qint64 bytes) override { FReport.bytesSent = bytes; }
 
-    void result(int code, const QString &cause) override
+    void result(int code, const QString &cause = QString(),
+                const QString &hint = QString()) override
     {
         if (FReport.code != SendResult::None)
             return; // the first outcome of a request is its outcome
@@ -58,16 +59,16 @@ public:
             code = SendResult::cancelledFor(FProperties.PortType);
         }
         FReport.code = code;
-        if (code == SendResult::Failed)
+        if (code == SendResult::Failed) {
             FReport.cause = cause;
+            FReport.hint = hint;
+        }
         emit FThread.result(code, 0);
     }
 
     void unreachable(const QString &cause, const QString &hint) override
     {
-        if (FReport.code == SendResult::None && !cancelled() && !FReport.reachedPrinter)
-            FReport.hint = hint;
-        result(SendResult::Failed, cause);
+        result(SendResult::Failed, cause, hint);
     }
 
     void refused(const QString &cause) override
@@ -97,8 +98,6 @@ public:
         // A failure with nothing sent that was not a refusal: the printer was not reached.
         FReport.unreachable =
             FReport.code == SendResult::Failed && !FReport.reachedPrinter && !FReport.refused;
-        if (!FReport.unreachable)
-            FReport.hint.clear();
         return FReport;
     }
 

@@ -22,9 +22,11 @@ public:
     // The bytes of the file that the printer has taken, when the transport learns it apart from
     // a progress report (what a connection's peer had acknowledged when it broke off).
     virtual void delivered(qint64 bytes) = 0;
-    // The result code of the request with, for a failure, why in the user's language. Only the
-    // first result of a request counts; a failure reported after a cancel counts as the cancel.
-    virtual void result(int code, const QString &cause = QString()) = 0;
+    // The result code of the request with, for a failure, why in the user's language and what
+    // the user may do about it. Only the first result of a request counts; a failure reported
+    // after a cancel counts as the cancel.
+    virtual void result(int code, const QString &cause = QString(),
+                        const QString &hint = QString()) = 0;
     // A failure before anything reached the printer, because the printer or its port could not
     // be reached (no connection, a port that cannot be opened or takes nothing): safe to try
     // again. The hint says what the user may do about it; may be empty.

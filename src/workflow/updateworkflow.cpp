@@ -422,9 +422,10 @@ Outcome outcomeOf(const SendReport &report)
 {
     Outcome outcome = outcomeOf(report.code, report.cause);
     outcome.bytesSent = report.bytesSent;
-    if (outcome.kind == Outcome::Failed && !report.reachedPrinter) {
-        outcome.kind = report.refused ? Outcome::Refused : Outcome::Unreachable;
+    if (outcome.kind == Outcome::Failed) {
         outcome.hint = report.hint;
+        if (!report.reachedPrinter)
+            outcome.kind = report.refused ? Outcome::Refused : Outcome::Unreachable;
     }
     return outcome;
 }

@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 
+#include <cstring>
+
 #include <sys/socket.h>
 
 namespace {
@@ -33,10 +35,14 @@ QString lastError()
     return QString::fromUtf8(cupsLastErrorString());
 }
 
-// The spooler's words on a failed document step; a step can fail without an error of its own
-// (the last error then belongs to an earlier request that went well).
-QString documentError()
+// Why a document step failed: a connection that broke off, or the spooler's words; a step can
+// fail without an error of its own (the last error then belongs to an earlier request that went
+// well).
+QString documentError(http_t *http)
 {
+    if (const int error = http ? httpError(http) : 0)
+        return Texts::tr("the connection to the print spooler broke off (%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
     return cupsLastError() >= IPP_STATUS_REDIRECTION_OTHER_SITE
                ? lastError()
                : QStringLiteral("the print spooler took no more data");
@@ -84,7 +90,7 @@ public:
     {
         if (cupsStartDocument(FHttp, FPrinter.constData(), FJobId, FDocument.constData(),
                               CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
-            FError = documentError();
+            FError = documentError(FHttp);
             return false;
         }
         FStreaming = true;
@@ -100,7 +106,7 @@ public:
         for (qint64 done = 0; done < count;) {
             const qint64 n = qMin(Block, count - done);
             if (cupsWriteRequestData(FHttp, bytes + done, size_t(n)) != HTTP_STATUS_CONTINUE) {
-                FError = documentError();
+                FError = documentError(FHttp);
                 FStreaming = false;
                 return false;
             }
@@ -115,7 +121,7 @@ public:
             return false;
         FStreaming = false;
         if (failed(cupsFinishDocument(FHttp, FPrinter.constData()))) {
-            FError = documentError();
+            FError = documentError(FHttp);
             return false;
         }
         // The document is whole: now the job may go to the printer.
