@@ -6,16 +6,19 @@
 namespace {
 
 const char *const ExitStatus[][2] = {
-    {"0",
-     QV_TR_NOOP("done: the file was sent (and the install time waited for, unless --no-wait)")},
-    {"1", QV_TR_NOOP("the transfer failed after bytes went out")},
+    {"0", QV_TR_NOOP("done: the printer took every byte of the file (and the install time was "
+                     "waited for, unless --no-wait)")},
+    {"1", QV_TR_NOOP("the transfer failed after bytes went out; bytesSent in --json says how "
+                     "many the printer took")},
     {"3", QV_TR_NOOP("the printer's FTP server refused the login")},
     {"4",
      QV_TR_NOOP("refused before sending: the file, its extension, a port the model does not offer, "
-                "a USB printer missing, offline or paused, or the question answered with no")},
-    {"7", QV_TR_NOOP(
-              "the printer could not be reached and nothing was sent (connection refused or timed "
-              "out, host not found, device or spooler unreachable): safe to try again")},
+                "a USB printer missing, offline or paused, the printer's FTP server refusing the "
+                "file, or the question answered with no")},
+    {"7", QV_TR_NOOP("the printer could not be reached and nothing was sent (connection refused "
+                     "or timed out, host not found, an FTP server that never got as far as the "
+                     "upload, a device that cannot be opened or takes nothing, the spooler "
+                     "unreachable): safe to try again")},
     {"10", QV_TR_NOOP("check-update: a newer version exists")},
     {"64", QV_TR_NOOP("wrong usage")},
     {"69", QV_TR_NOOP("not available in this version")},

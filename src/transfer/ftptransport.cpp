@@ -11,7 +11,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 namespace {
@@ -63,7 +62,10 @@ int watchSession(CURL *, curl_infotype type, char *data, size_t size, void *user
     } else if (type == CURLINFO_HEADER_IN) {
         for (const QByteArray &line : QByteArray(data, qsizetype(size)).split('\n')) {
             const QByteArray reply = line.trimmed();
-            if (reply.size() < 3 || !std::all_of(reply.begin(), reply.begin() + 3, ::isdigit) ||
+            const auto digit = [](char c) {
+                return c >= '0' && c <= '9';
+            };
+            if (reply.size() < 3 || !std::all_of(reply.begin(), reply.begin() + 3, digit) ||
                 (reply.size() > 3 && reply.at(3) != ' '))
                 continue;
             const int code = reply.left(3).toInt();
@@ -291,8 +293,7 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
         else
             context.refused(cause);
     } else if (upload.stalled) {
-        context.result(SendResult::Failed,
-                       Texts::tr("the printer took no data for %1 s").arg(upload.stepMs / 1000.0));
+        context.result(SendResult::Failed, stalledCause(upload.stepMs));
     } else if (uploaded == 0 && upload.storReply >= 400) {
         context.refused(Texts::tr("the printer refused the file: %1").arg(upload.storReplyText));
     } else {

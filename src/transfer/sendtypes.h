@@ -54,6 +54,8 @@ inline const QString Usb = QStringLiteral("USB");
 QString notAvailableText(const QString &port);
 // What to do when a printer on the network could not be reached.
 QString networkUnreachableHint();
+// Why a transfer ended when the printer took no data for the given milliseconds.
+QString stalledCause(qint64 ms);
 
 // Notification numbers, kept for the record: progress is WM_USER+1, the end of a transfer
 // WM_USER+2. In this program they are the signals progress() and result() of TSendThread.

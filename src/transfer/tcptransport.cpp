@@ -183,7 +183,7 @@ void TcpTransport::checkStall()
         return;
     }
     if (FSinceProgress.elapsed() >= FRequest.StallTimeOut)
-        fail(Texts::tr("the printer took no data for %1 s").arg(FRequest.StallTimeOut / 1000.0));
+        fail(stalledCause(FRequest.StallTimeOut));
 }
 
 void TcpTransport::onAllSent()
@@ -322,7 +322,7 @@ bool TcpTransport::deliverAll()
         abortConnection(); // the close ends the phase as cancelled
         return false;
     case TcpDelivery::End::Stalled:
-        fail(Texts::tr("the printer took no data for %1 s").arg(FRequest.StallTimeOut / 1000.0));
+        fail(stalledCause(FRequest.StallTimeOut));
         return false;
     case TcpDelivery::End::Broken:
         fail(closedCause());

@@ -282,9 +282,6 @@ private:
     bool fail(const QString &error)
     {
         FError = error;
-        if (FHint.isEmpty())
-            FHint =
-                Texts::tr("check the cable and that the printer is switched on, then try again");
         if (FTerminal)
             ::tcflush(FFd, TCOFLUSH);
         closeNow();
