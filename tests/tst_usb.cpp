@@ -16,6 +16,8 @@
 
 #include <cups/cups.h>
 
+#include <csignal>
+
 namespace {
 
 // What a job of the test's spooler went through, and where it is to fail.
@@ -176,6 +178,7 @@ private slots:
     void jobArrivesWhole();
     void refusedWriteCancelsTheJob();
     void cancelDropsTheJob();
+    void jobIsHeldUntilWhole();
     void spoolerGoneMidJob();
 
 private:
@@ -577,27 +580,88 @@ void TestUsb::cancelDropsTheJob()
     QVERIFY(FCups->admin("/usr/sbin/lpadmin", {"-x", "Socket"}));
 }
 
+void TestUsb::jobIsHeldUntilWhole()
+{
+    // The spooler holds the job while its document comes in, and releases it to the printer only
+    // once it is whole.
+    PrinterEmulator printer;
+    QVERIFY(FCups->addPrinter("Socket", "",
+                              QStringLiteral("socket://127.0.0.1:%1").arg(printer.port())));
+    PortOpenError error;
+    std::unique_ptr<PortWriter> port =
+        openSpoolerPort(systemSpooler(), usbRequest("Socket", {}, {}), &error);
+    QVERIFY2(port, qPrintable(error.cause));
+    const QByteArray file = patternBytes(2 * 1024 * 1024);
+    QVERIFY(port->write(file));
+    const QList<CupsServer::Job> whileWritten = FCups->jobs("Socket");
+    QCOMPARE(whileWritten.size(), 1);
+    QCOMPARE(whileWritten.first().state, int(IPP_JSTATE_HELD));
+    QVERIFY(port->finish());
+    QVERIFY(printer.waitForClosedConnections(1, 20000));
+    QCOMPARE(printer.connections().first().data, file);
+    QVERIFY(FCups->admin("/usr/sbin/lpadmin", {"-x", "Socket"}));
+}
+
 void TestUsb::spoolerGoneMidJob()
 {
-    // The print spooler dies while the file goes into its job: 1 with what the spooler took,
-    // and the half job, which could not be cancelled, is named with what to do about it. Once
-    // the spooler runs again the job is still held (or dropped): it never prints.
+    // The print spooler dies while the file goes into its held job: 1 with what the spooler
+    // took, and the half job, which could not be cancelled, is named with what to do about it.
+    // Once the spooler runs again the job is still held, or gone: it never prints.
     CupsServer local;
     QVERIFY2(local.isRunning(), qPrintable(local.errorString()));
     PrinterEmulator printer;
     QVERIFY(local.addPrinter("Socket", "",
                              QStringLiteral("socket://127.0.0.1:%1").arg(printer.port())));
+    // The spooler is killed as soon as it has taken the first part of the file.
+    class KilledAfterFirstPart : public PortWriter
+    {
+    public:
+        KilledAfterFirstPart(std::unique_ptr<PortWriter> port, qint64 spooler)
+            : FPort(std::move(port))
+            , FSpooler(spooler)
+        {}
+        bool isOpen() const override { return FPort->isOpen(); }
+        bool write(const QByteArray &bytes, const Taken &taken) override
+        {
+            return FPort->write(bytes, [&](qint64 count) {
+                if (count >= 1024 * 1024 && FSpooler > 0) {
+                    ::kill(pid_t(FSpooler), SIGKILL);
+                    FSpooler = 0;
+                }
+                taken(count);
+            });
+        }
+        QString errorString() const override { return FPort->errorString(); }
+        QString errorHint() const override { return FPort->errorHint(); }
+        bool finish() override { return FPort->finish(); }
+        void abandon() override { FPort->abandon(); }
+
+    private:
+        std::unique_ptr<PortWriter> FPort;
+        qint64 FSpooler;
+    };
+    TSendThread thread;
+    SendRecorder recorder(thread);
+    thread.setPortWriterFactory(
+        [spooler = local.pid()](const SendProperties &p,
+                                PortOpenError *e) -> std::unique_ptr<PortWriter> {
+            auto port = openSpoolerPort(systemSpooler(), p, e);
+            if (!port)
+                return nullptr;
+            return std::make_unique<KilledAfterFirstPart>(std::move(port), spooler);
+        });
+    thread.start();
     const qint64 size = 64 * 1024 * 1024;
-    FThread->setProperties(usbRequest("Socket", QByteArray("q17;6914\r\n"), patternBytes(size)));
-    FThread->Send();
-    QTRY_VERIFY_WITH_TIMEOUT(FRecorder->progress.size() >= 3, 20000);
-    local.kill();
-    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 20000);
-    QCOMPARE(FRecorder->results, QList<qint64>{SendResult::Failed});
-    const SendReport report = FRecorder->reports.first();
+    thread.setProperties(usbRequest("Socket", QByteArray("q17;6914\r\n"), patternBytes(size)));
+    thread.Send();
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.requestsDone, 1, 30000);
+    local.kill(); // reaped
+    QCOMPARE(recorder.results, QList<qint64>{SendResult::Failed});
+    const SendReport report = recorder.reports.first();
     QVERIFY(report.reachedPrinter);
-    QVERIFY(report.bytesSent > 0 && report.bytesSent < size);
-    QVERIFY(FRecorder->progress.last().second < size);
+    QVERIFY2(report.bytesSent >= 1024 * 1024 && report.bytesSent < size,
+             qPrintable(QString::number(report.bytesSent)));
+    QVERIFY(recorder.progress.last().second < size);
     QVERIFY2(report.cause.contains(QStringLiteral("the unfinished job Socket-")) &&
                  report.cause.contains(QStringLiteral("stays held in the print spooler")),
              qPrintable(report.cause));
@@ -609,7 +673,6 @@ void TestUsb::spoolerGoneMidJob()
         QVERIFY2(job.state == IPP_JSTATE_HELD || job.state == IPP_JSTATE_CANCELED ||
                      job.state == IPP_JSTATE_ABORTED,
                  qPrintable(QString::number(job.state)));
-    QTest::qWait(300);
     QVERIFY(printer.connections().isEmpty());
 }
 

@@ -416,35 +416,33 @@ void TestWorkflow::outcomes()
 
 void TestWorkflow::outcomesOfReports_data()
 {
-    // A failure is told apart by what reached the printer.
+    // A failure is told apart by what reached the printer, as the send thread found it.
     QTest::addColumn<int>("code");
-    QTest::addColumn<bool>("reachedPrinter");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("how"); // reached, unreachable or refused
     QTest::addColumn<int>("kind");
-    QTest::newRow("done") << 0 << true << false << int(Workflow::Outcome::Finished);
+    QTest::newRow("done") << 0 << "reached" << int(Workflow::Outcome::Finished);
     QTest::newRow("failed after bytes went out")
-        << 1 << true << false << int(Workflow::Outcome::Failed);
+        << 1 << "reached" << int(Workflow::Outcome::Failed);
     QTest::newRow("failed with nothing sent")
-        << 1 << false << false << int(Workflow::Outcome::Unreachable);
-    QTest::newRow("refused with nothing sent")
-        << 1 << false << true << int(Workflow::Outcome::Refused);
-    QTest::newRow("login refused") << 3 << false << false << int(Workflow::Outcome::LoginRefused);
-    QTest::newRow("cancelled") << -2 << true << false << int(Workflow::Outcome::Cancelled);
+        << 1 << "unreachable" << int(Workflow::Outcome::Unreachable);
+    QTest::newRow("refused with nothing sent") << 1 << "refused" << int(Workflow::Outcome::Refused);
+    QTest::newRow("login refused") << 3 << "" << int(Workflow::Outcome::LoginRefused);
+    QTest::newRow("cancelled") << -2 << "reached" << int(Workflow::Outcome::Cancelled);
 }
 
 void TestWorkflow::outcomesOfReports()
 {
     QFETCH(int, code);
-    QFETCH(bool, reachedPrinter);
-    QFETCH(bool, refused);
+    QFETCH(QString, how);
     QFETCH(int, kind);
     SendReport report;
     report.code = code;
     report.cause = QStringLiteral("why");
     report.hint = QStringLiteral("what to do");
-    report.reachedPrinter = reachedPrinter;
-    report.refused = refused;
-    report.bytesSent = reachedPrinter ? 1234 : 0;
+    report.reachedPrinter = how == u"reached";
+    report.unreachable = how == u"unreachable";
+    report.refused = how == u"refused";
+    report.bytesSent = report.reachedPrinter ? 1234 : 0;
     const Workflow::Outcome outcome = Workflow::outcomeOf(report);
     QCOMPARE(int(outcome.kind), kind);
     QCOMPARE(outcome.code, code);

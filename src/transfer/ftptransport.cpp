@@ -183,7 +183,7 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
 {
     QFile file;
     if (const auto cause = SendFile::open(file, request.FileName)) {
-        context.result(SendResult::Failed, *cause);
+        context.refused(*cause);
         return;
     }
     if (!FClient) {

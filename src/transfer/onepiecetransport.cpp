@@ -44,6 +44,7 @@ void OnePieceTransport::run(const SendProperties &request, TransferContext &cont
                                 .arg(request.PortType));
             return;
         }
+        context.reachedPrinter();
         context.step(SendStep::CommandSent);
     } // a port that did not open is tried once more for the file
     if (request.FileName.isEmpty()) {

@@ -18,7 +18,7 @@ TWinRawPrinter::TWinRawPrinter(Spooler &spooler, const QString &PrinterName, con
 
 TWinRawPrinter::~TWinRawPrinter()
 {
-    End();
+    Abort(); // a document not ended on purpose is dropped, never released half
 }
 
 bool TWinRawPrinter::WriteBuf(const char *P, qint64 BufLen)

@@ -39,7 +39,8 @@ public:
     // a document goes where the printer's queue sends it.
     TWinRawPrinter(Spooler &spooler, const QString &PrinterName, const QString &PortName,
                    const QString &DocumentName);
-    // Ends the page and the document (End), unless the document was dropped.
+    // Drops the document unless it was ended (End) before: one left half-written never goes
+    // to the printer.
     ~TWinRawPrinter();
     TWinRawPrinter(const TWinRawPrinter &) = delete;
     TWinRawPrinter &operator=(const TWinRawPrinter &) = delete;

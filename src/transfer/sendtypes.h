@@ -113,10 +113,14 @@ struct SendReport
     int code = SendResult::None; // the result code, or None when the request had no result
     QString cause;               // why it failed, in the user's language; may be empty
     QString hint;                // what the user may do about a failure; may be empty
-    bool reachedPrinter = false; // some of its bytes may have reached the printer
-    bool unreachable = false;    // it failed with nothing sent: the printer could not be reached
-    bool refused = false;        // it failed with nothing sent: the file or the printer refused it
-    qint64 bytesSent = 0;        // bytes of the file that the printer took
+    // How a failure came about (the send thread sets them, once, as the request ends): after
+    // some of its bytes may have reached the printer; with nothing sent because the printer
+    // could not be reached (every failure before any byte went out that was not a refusal); or
+    // with nothing sent because the file or the printer refused it.
+    bool reachedPrinter = false;
+    bool unreachable = false;
+    bool refused = false;
+    qint64 bytesSent = 0; // bytes of the file that the printer took
 };
 Q_DECLARE_METATYPE(SendReport)
 Q_DECLARE_METATYPE(SendStep)

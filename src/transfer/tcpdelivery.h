@@ -38,7 +38,8 @@ public:
     std::optional<qint64> unacknowledged() const;
     // Shuts the sending side down, then waits until every byte is acknowledged, the connection
     // breaks off, nothing moves for stallMs, or cancelled() answers true (asked every few
-    // milliseconds). Blocks the calling thread.
+    // milliseconds). Every byte acknowledged wins over a break or a cancel seen with it. Blocks
+    // the calling thread.
     End finishSending(qint64 stallMs, const std::function<bool()> &cancelled);
     // Why the connection broke off, in the system's words, after Broken.
     QString errorString() const { return FError; }
@@ -49,6 +50,8 @@ public:
     void release();
 
 private:
+    void dropReceived();
+
     int FSocket = -1;
     bool FShutDown = false; // the end of the data (a FIN) is queued and counts as one byte
     QString FError;

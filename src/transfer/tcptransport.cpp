@@ -442,6 +442,13 @@ void TcpTransport::onClosed()
             // Refused, or no way to the printer.
             FEnd = PhaseEnd::Failed;
             FContext->unreachable(closedCause(), networkUnreachableHint());
+        } else if (FFilePhase && TransferDone && FFileSize > 0 &&
+                   takenOnConnection() == FFileSize) {
+            // The printer took every byte, then closed: the file is there.
+            FEnd = PhaseEnd::Completed;
+            FContext->step(SendStep::FileSent);
+            FContext->progress(FFileSize, FFileSize);
+            FContext->result(SendResult::Done);
         } else {
             // Closed by the printer before everything was sent.
             FEnd = PhaseEnd::Failed;

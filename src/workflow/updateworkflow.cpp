@@ -424,8 +424,10 @@ Outcome outcomeOf(const SendReport &report)
     outcome.bytesSent = report.bytesSent;
     if (outcome.kind == Outcome::Failed) {
         outcome.hint = report.hint;
-        if (!report.reachedPrinter)
-            outcome.kind = report.refused ? Outcome::Refused : Outcome::Unreachable;
+        if (report.refused)
+            outcome.kind = Outcome::Refused;
+        else if (report.unreachable)
+            outcome.kind = Outcome::Unreachable;
     }
     return outcome;
 }

@@ -50,55 +50,66 @@ TcpDelivery::End TcpDelivery::finishSending(qint64 stallMs, const std::function<
 {
     if (FSocket < 0)
         return End::Unknown;
-    if (::shutdown(FSocket, SHUT_WR) != 0) {
-        FError = QString::fromLocal8Bit(std::strerror(errno));
+    // What the printer has acknowledged counts first: a printer that took every byte and then
+    // resets the connection (it restarts to install) has the file.
+    const auto acknowledgedAll = [this] {
+        return unacknowledged() == 0;
+    };
+    const auto broken = [this](int error) {
+        FError = QString::fromLocal8Bit(std::strerror(error));
         return End::Broken;
-    }
+    };
+    if (::shutdown(FSocket, SHUT_WR) != 0)
+        return acknowledgedAll() ? End::Acknowledged : broken(errno);
     FShutDown = true;
     const bool counted = unacknowledged().has_value();
     std::optional<qint64> last;
     QDeadlineTimer stall(stallMs);
     bool peerClosed = false;
     for (;;) {
+        // Every byte of the data; the printer's stack may acknowledge its end (the FIN) only
+        // later, with its own answer.
+        const std::optional<qint64> queued = unacknowledged();
+        if (queued == 0 || (!counted && peerClosed)) {
+            dropReceived();
+            return End::Acknowledged;
+        }
         if (cancelled())
             return End::Cancelled;
         int error = 0;
         socklen_t length = sizeof error;
-        if (::getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) {
-            FError = QString::fromLocal8Bit(std::strerror(error));
-            return End::Broken;
+        if (::getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0)
+            return acknowledgedAll() ? End::Acknowledged : broken(error);
+        if (counted && last != queued) {
+            last = queued;
+            stall.setRemainingTime(stallMs);
         }
-        if (counted) {
-            // Every byte of the data; the printer's stack may acknowledge the end of it (the
-            // FIN) only later, with its own answer.
-            const std::optional<qint64> queued = unacknowledged();
-            if (queued == 0)
-                return End::Acknowledged;
-            if (last != queued) {
-                last = queued;
-                stall.setRemainingTime(stallMs);
-            }
-        } else if (peerClosed) {
-            return End::Acknowledged;
-        }
+        // Without a count only the printer's close tells: silence is not a failure then.
         if (stall.hasExpired())
-            return End::Stalled;
+            return counted ? End::Stalled : End::Unknown;
         // The printer's bytes (it sends none we need) are read and dropped; its close is seen
         // as the end of them. After its close only the count is looked at.
-        pollfd fd{FSocket, short(peerClosed ? 0 : POLLIN), 0};
-        const int ready = peerClosed ? 0 : ::poll(&fd, 1, LookEveryMs);
-        if (peerClosed)
+        if (peerClosed) {
             ::usleep(LookEveryMs * 1000);
-        if (ready > 0 && (fd.revents & POLLIN)) {
+            continue;
+        }
+        pollfd fd{FSocket, POLLIN, 0};
+        if (::poll(&fd, 1, LookEveryMs) > 0 && (fd.revents & POLLIN)) {
             char scratch[4096];
             const ssize_t n = ::recv(FSocket, scratch, sizeof scratch, MSG_DONTWAIT);
-            if (n == 0) {
+            if (n == 0)
                 peerClosed = true;
-            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                FError = QString::fromLocal8Bit(std::strerror(errno));
-                return End::Broken;
-            }
+            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return acknowledgedAll() ? End::Acknowledged : broken(errno);
         }
+    }
+}
+
+void TcpDelivery::dropReceived()
+{
+    // Bytes of the printer's left unread would turn the close into a reset.
+    char scratch[4096];
+    while (::recv(FSocket, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
     }
 }
 

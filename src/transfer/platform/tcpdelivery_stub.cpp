@@ -19,4 +19,6 @@ TcpDelivery::End TcpDelivery::finishSending(qint64, const std::function<bool()> 
 
 void TcpDelivery::resetOnClose() {}
 
+void TcpDelivery::dropReceived() {}
+
 void TcpDelivery::release() {}
