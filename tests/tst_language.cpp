@@ -2,7 +2,6 @@
 // rebuilds the window and every dialog that exists, the code is kept at close, and the About
 // window's texts and link.
 
-#include "dialogs/messagebox.h"
 #include "dialogs/tfaboutdlg.h"
 #include "dialogs/tfcomportdlg.h"
 #include "fixtures/catalogues.h"
@@ -13,6 +12,7 @@
 #include "translation/language.h"
 #include "translation/translation.h"
 #include "version.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,6 @@
 // The main window, driven as a user drives it, offscreen: the model rules, the settings file,
 // the Update button through the progress window to the printer emulator, and the keyboard.
 
-#include "dialogs/busycursor.h"
-#include "dialogs/messagebox.h"
 #include "dialogs/tfcomportdlg.h"
 #include "dialogs/tfftppassword.h"
 #include "dialogs/tfparallelportdlg.h"
@@ -22,6 +20,8 @@
 #include "transfer/sendthread.h"
 #include "transfer/systemports.h"
 #include "translation/language.h"
+#include "widgets/busycursor.h"
+#include "widgets/messagebox.h"
 #include "workflow/updatesession.h"
 
 #include <QAbstractItemView>

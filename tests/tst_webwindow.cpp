@@ -2,7 +2,6 @@
 // colours, failures said, Download through the save dialog, read once per run), the download
 // progress window, and the update check from the Help menu up to starting the file.
 
-#include "dialogs/messagebox.h"
 #include "dialogs/savedialog.h"
 #include "dialogs/tffirmwareversiondlg.h"
 #include "dialogs/webwindows.h"
@@ -13,6 +12,7 @@
 #include "settings/settingspath.h"
 #include "translation/language.h"
 #include "web/webfileinfo.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QCryptographicHash>

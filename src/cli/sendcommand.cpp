@@ -4,6 +4,7 @@
 #include "console.h"
 #include "exitcodes.h"
 #include "signalnotifier.h"
+#include "translation/filetexts.h"
 #include "translation/tr.h"
 
 #include <QCoreApplication>
@@ -189,7 +190,8 @@ std::optional<QString> SendCommand::readFtpPassword(const Arguments &arguments,
             if (!source.open(stdin, QIODevice::ReadOnly))
                 return Texts::tr("the FTP password cannot be read from stdin");
         } else if (const auto problem = RegularFile::open(source, file)) {
-            return Texts::tr("the FTP password file %1 cannot be read: %2").arg(file, *problem);
+            return Texts::tr("the FTP password file %1 cannot be read: %2")
+                .arg(file, Texts::whyNotReadable(*problem));
         }
         {
             // Typed at a terminal, the password is not shown.

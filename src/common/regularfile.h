@@ -11,8 +11,22 @@
 
 namespace RegularFile {
 
+// Why a file cannot be read; the caller words it (Texts::whyNotReadable).
+struct Problem
+{
+    enum Kind
+    {
+        Missing,    // there is no such file
+        Folder,     // a folder, not a file
+        NotRegular, // a FIFO, a device, a socket
+        Unreadable  // the system refused to open it: systemText says why
+    };
+    Kind kind;
+    QString systemText;
+};
+
 // Opens name for reading when it is a readable regular file. Otherwise the file stays closed and
-// the answer is why, in the user's language ("not a regular file", "Permission denied", ...).
-std::optional<QString> open(QFile &file, const QString &name);
+// the answer is why.
+std::optional<Problem> open(QFile &file, const QString &name);
 
 } // namespace RegularFile

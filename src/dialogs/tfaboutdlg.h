@@ -4,8 +4,8 @@
 // and the date of its executable, and a link to the maker's site in the user's language. One
 // window per run, made at the first opening and kept.
 
-#include "mainwindow/tfmaindlg.h"
 #include "settings/globalsettings.h"
+#include "widgets/tfmaindlg.h"
 
 #include <QPointer>
 #include <QUrl>

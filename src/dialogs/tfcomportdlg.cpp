@@ -1,6 +1,6 @@
 #include "tfcomportdlg.h"
 
-#include "messagebox.h"
+#include "widgets/messagebox.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,12 +1,12 @@
 #include "tffirmwareversiondlg.h"
 
-#include "busycursor.h"
-#include "messagebox.h"
 #include "savedialog.h"
 #include "translation/tr.h"
 #include "web/infopage.h"
 #include "web/webfileinfo.h"
 #include "webwindows.h"
+#include "widgets/busycursor.h"
+#include "widgets/messagebox.h"
 
 #include <QDir>
 #include <QHBoxLayout>

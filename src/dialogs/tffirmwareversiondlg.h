@@ -4,8 +4,8 @@
 // of the catalogue, read once per run from the maker's web server, with a Download button on
 // every row.
 
-#include "mainwindow/tfmaindlg.h"
 #include "web/firmwarelist.h"
+#include "widgets/tfmaindlg.h"
 
 #include <QFile>
 #include <QPointer>

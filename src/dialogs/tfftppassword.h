@@ -3,7 +3,7 @@
 // The FTP credentials dialog: the account name of the update (shown, not changeable) and the
 // password typed for it. The password field keeps its text between openings in a run.
 
-#include "mainwindow/tfmaindlg.h"
+#include "widgets/tfmaindlg.h"
 
 #include <QPointer>
 

@@ -5,8 +5,8 @@
 // dialog, by OK, the close box or Escape alike, stores the shown values; a value that cannot be
 // stored keeps the dialog open.
 
-#include "mainwindow/tfmaindlg.h"
 #include "transfer/systemports.h"
+#include "widgets/tfmaindlg.h"
 
 class QComboBox;
 class QFormLayout;

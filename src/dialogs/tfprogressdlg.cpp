@@ -1,9 +1,9 @@
 #include "tfprogressdlg.h"
 
-#include "busycursor.h"
-#include "messagebox.h"
 #include "translation/tr.h"
 #include "twophaseprogressbar.h"
+#include "widgets/busycursor.h"
+#include "widgets/messagebox.h"
 #include "workflow/updateworkflow.h"
 
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 // printer's own install time in its second half, then "Update done" is announced. The window
 // only draws: the update session decides when each phase begins and ends.
 
-#include "mainwindow/tfmaindlg.h"
+#include "widgets/tfmaindlg.h"
 
 #include <QPointer>
 

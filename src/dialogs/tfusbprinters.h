@@ -4,8 +4,8 @@
 // spooler, the user picks the one to update. The list shows the printers' names and ports in the
 // order found; offline printers can be hidden (the choice is kept for the run).
 
-#include "mainwindow/tfmaindlg.h"
 #include "transfer/usbdiscovery.h"
+#include "widgets/tfmaindlg.h"
 
 #include <QList>
 #include <QPointer>

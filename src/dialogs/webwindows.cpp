@@ -1,10 +1,10 @@
 #include "webwindows.h"
 
-#include "busycursor.h"
-#include "messagebox.h"
 #include "translation/tr.h"
 #include "web/infopage.h"
 #include "web/webfileinfo.h"
+#include "widgets/busycursor.h"
+#include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

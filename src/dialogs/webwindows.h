@@ -5,7 +5,7 @@
 // messages as message boxes. Both windows keep the rest of the program from input while the
 // request runs, and show the busy cursor.
 
-#include "mainwindow/tfmaindlg.h"
+#include "widgets/tfmaindlg.h"
 
 #include <QPointer>
 

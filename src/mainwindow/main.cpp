@@ -1,5 +1,6 @@
 // The program entry of the window.
 
+#include "settings/globalsettings.h"
 #include "settings/settingspath.h"
 #include "tfmainform.h"
 #include "translation/language.h"
@@ -10,7 +11,8 @@
 int main(int argc, char *argv[])
 {
     // The language is chosen before any window exists.
-    Language::setCurrentLanguage(Language::startupLanguage(SettingsPath::fileName()));
+    Language::setCurrentLanguage(
+        Language::startupLanguage(GlobalSettings::readLanguageFrom(SettingsPath::fileName())));
 
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);

@@ -1,7 +1,6 @@
 #include "tfmainform.h"
 
 #include "appstyle.h"
-#include "dialogs/messagebox.h"
 #include "dialogs/tfaboutdlg.h"
 #include "dialogs/tfcomportdlg.h"
 #include "dialogs/tfparallelportdlg.h"
@@ -13,6 +12,7 @@
 #include "translation/language.h"
 #include "translation/translation.h"
 #include "version.h"
+#include "widgets/messagebox.h"
 #include "workflow/ipv4address.h"
 #include "workflow/updatesession.h"
 
@@ -80,7 +80,8 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     // The program entry chooses the language before any window exists; a window made without
     // it (embedded, or in a test) makes the same choice here.
     if (Language::currentLanguage().isEmpty())
-        Language::setCurrentLanguage(Language::startupLanguage(FIniFileName));
+        Language::setCurrentLanguage(
+            Language::startupLanguage(GlobalSettings::readLanguageFrom(FIniFileName)));
     Translation::installTranslator(*QCoreApplication::instance());
     const Translation::Selection language = Translation::select(Language::currentLanguage());
 
@@ -340,8 +341,9 @@ void TFMainForm::createControls()
 void TFMainForm::createMenus()
 {
     const auto icon = [](const char *theme, const char *fallback) {
-        return QIcon::fromTheme(QString::fromLatin1(theme),
-                                QIcon(QStringLiteral(":/icons/%1.svg").arg(fallback)));
+        return QIcon::fromTheme(
+            QString::fromLatin1(theme),
+            QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(fallback))));
     };
     File1 = MainMenu->addMenu(QString());
     File1->setObjectName(QStringLiteral("File1"));

@@ -7,7 +7,7 @@
 #include "dialogs/tfprogressdlg.h"
 #include "settings/globalsettings.h"
 #include "settings/inifile.h"
-#include "tfmaindlg.h"
+#include "widgets/tfmaindlg.h"
 #include "workflow/updatesession.h"
 #include "workflow/updateworkflow.h"
 

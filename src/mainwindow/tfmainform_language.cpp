@@ -1,6 +1,5 @@
 // The main window's languages: the Language menu and the switch to another language.
 
-#include "dialogs/messagebox.h"
 #include "dialogs/tfaboutdlg.h"
 #include "dialogs/tfcomportdlg.h"
 #include "dialogs/tffirmwareversiondlg.h"
@@ -13,6 +12,7 @@
 #include "translation/languagetable.h"
 #include "translation/tr.h"
 #include "translation/translation.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QComboBox>

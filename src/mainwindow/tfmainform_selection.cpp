@@ -1,13 +1,13 @@
 // The main window's selection logic: what a model offers, which fields the port choice enables,
 // the picture, the file filter, the label above the file field and the update wait time.
 
-#include "dialogs/messagebox.h"
 #include "dialogs/tfcomportdlg.h"
 #include "dialogs/tfparallelportdlg.h"
 #include "dialogs/tfprogressdlg.h"
 #include "filenameedit.h"
 #include "tfmainform.h"
 #include "translation/tr.h"
+#include "widgets/messagebox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

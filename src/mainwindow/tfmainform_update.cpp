@@ -2,8 +2,6 @@
 // box, and shows the update session's progress and outcome. The checks, the port set-up and
 // what a result means are the workflow's.
 
-#include "dialogs/busycursor.h"
-#include "dialogs/messagebox.h"
 #include "dialogs/tfcomportdlg.h"
 #include "dialogs/tfftppassword.h"
 #include "dialogs/tfprogressdlg.h"
@@ -11,6 +9,8 @@
 #include "filenameedit.h"
 #include "tfmainform.h"
 #include "transfer/sendthread.h"
+#include "widgets/busycursor.h"
+#include "widgets/messagebox.h"
 #include "workflow/updatesession.h"
 
 #include <QCheckBox>

@@ -1,7 +1,5 @@
 // The main window's web commands: the last available firmware and the update check.
 
-#include "dialogs/busycursor.h"
-#include "dialogs/messagebox.h"
 #include "dialogs/savedialog.h"
 #include "dialogs/tffirmwareversiondlg.h"
 #include "dialogs/webwindows.h"
@@ -9,6 +7,8 @@
 #include "translation/tr.h"
 #include "web/programpage.h"
 #include "web/webfileinfo.h"
+#include "widgets/busycursor.h"
+#include "widgets/messagebox.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #include "inifile.h"
 
 #include "common/regularfile.h"
+#include "translation/filetexts.h"
 #include "translation/tr.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ bool IniFile::load()
     FWritable = false;
     QFile file;
     if (const auto problem = RegularFile::open(file, FFileName)) {
-        FError = *problem;
+        FError = Texts::whyNotReadable(*problem);
         return false;
     }
     if (file.size() > MaxFileSize) {

@@ -1,6 +1,7 @@
 #include "sendfile.h"
 
 #include "common/regularfile.h"
+#include "translation/filetexts.h"
 #include "translation/tr.h"
 
 #include <QDir>
@@ -10,7 +11,7 @@ namespace SendFile {
 std::optional<QString> open(QFile &file, const QString &name)
 {
     if (const auto problem = RegularFile::open(file, name))
-        return readErrorCause(name, *problem);
+        return readErrorCause(name, Texts::whyNotReadable(*problem));
     return std::nullopt;
 }
 

@@ -1,6 +1,5 @@
 #include "language.h"
 
-#include "settings/globalsettings.h"
 #include "translation.h"
 
 #include <QLocale>
@@ -51,9 +50,8 @@ QString gettextLanguage()
     return candidates.first();
 }
 
-QString startupLanguage(const QString &settingsFile)
+QString startupLanguage(const QString &stored)
 {
-    const QString stored = GlobalSettings::readLanguageFrom(settingsFile);
     return stored.isEmpty() ? systemLanguage() : stored;
 }
 

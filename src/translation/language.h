@@ -20,7 +20,7 @@ QString systemLanguage();
 // English texts.
 QString gettextLanguage();
 
-// The start-up choice: the stored "AppLanguage" of section "Global", else the system's.
-QString startupLanguage(const QString &settingsFile);
+// The start-up choice: the stored language (the settings' "AppLanguage"), else the system's.
+QString startupLanguage(const QString &stored);
 
 } // namespace Language

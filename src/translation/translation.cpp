@@ -1,6 +1,7 @@
 #include "translation.h"
 
 #include "common/regularfile.h"
+#include "filetexts.h"
 #include "mocatalogue.h"
 #include "tr.h"
 
@@ -156,7 +157,7 @@ Selection select(const QString &code)
         return selection;
     }
     QFile file;
-    const std::optional<QString> unreadable = RegularFile::open(file, selection.file);
+    const std::optional<RegularFile::Problem> unreadable = RegularFile::open(file, selection.file);
     MoCatalogue::Result result;
     if (!unreadable) {
         const QByteArray data = file.read(MaxCatalogueSize + 1);
@@ -175,7 +176,7 @@ Selection select(const QString &code)
     if (unreadable)
         selection.problem = Texts::tr("The language file %1 cannot be read (%2). The texts stay "
                                       "in English.")
-                                .arg(shown, *unreadable);
+                                .arg(shown, Texts::whyNotReadable(*unreadable));
     else if (result.problem == MoCatalogue::Problem::NotUtf8)
         selection.problem = Texts::tr("The language file %1 does not declare the character set "
                                       "UTF-8. The texts stay in English.")

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "common/regularfile.h"
 #include "ipv4address.h"
+#include "translation/filetexts.h"
 #include "translation/tr.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ std::optional<QString> checkFile(int model, int kind, const QString &fileName)
     QFile file;
     if (const auto problem = RegularFile::open(file, fileName))
         return Texts::tr("The file %1 cannot be sent: %2.")
-            .arg(QDir::toNativeSeparators(fileName), *problem);
+            .arg(QDir::toNativeSeparators(fileName), Texts::whyNotReadable(*problem));
     return std::nullopt;
 }
 
