@@ -8,6 +8,7 @@
 #include "dialogs/tfusbprinters.h"
 #include "dialogs/twophaseprogressbar.h"
 #include "fixtures/cupsserver.h"
+#include "fixtures/fakeclock.h"
 #include "fixtures/ftpserver.h"
 #include "fixtures/printeremulator.h"
 #include "fixtures/ptypair.h"
@@ -175,7 +176,11 @@ private:
     // A window set up for an update of the model over raw TCP to the emulator.
     std::unique_ptr<TFMainForm> formForTcpUpdate(int model, const PrinterEmulator &printer,
                                                  const QString &file, int kind = 0);
+    // The transfer over, the clock of the window's session is moved on to the end of the
+    // install time (after the delay of a USB update): "Update done" comes now, not seconds later.
+    void runOutInstallTime(const TFMainForm &form);
 
+    FakeClock FClock; // the window's install time counts by it
     QTemporaryDir FDir;
 };
 
@@ -202,10 +207,21 @@ void TestMainWindow::cleanup()
 std::unique_ptr<TFMainForm> TestMainWindow::newForm(const QStringList &arguments)
 {
     auto form = std::make_unique<TFMainForm>(arguments);
+    form->setTickerFactory(FClock.factory());
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         qFatal("the main window was not shown");
     return form;
+}
+
+void TestMainWindow::runOutInstallTime(const TFMainForm &form)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(form.session() && form.session()->report().code != SendResult::None,
+                             30000);
+    FClock.advance(0);
+    for (int step = 0; step < 3600 && !form.session()->isOver(); ++step)
+        FClock.advance(1000);
+    QVERIFY(form.session()->isOver());
 }
 
 QString TestMainWindow::writeFile(const QString &name, qint64 size)
@@ -667,12 +683,14 @@ void TestMainWindow::fullFirmwareUpdateOverTcp()
     QTRY_COMPARE_WITH_TIMEOUT(
         dlg->statusText(), QStringLiteral("File transfer finished. Waiting to update..."), 10000);
     QVERIFY(!cancelButton(dlg)->isEnabled());
+    FClock.advance(0); // the count begins
     QCOMPARE(progressBar(dlg)->maximum(), 2.0 * 300 * 1024);
     QCOMPARE(progressBar(dlg)->overloadValue(), 300.0 * 1024);
     QVERIFY(countingInstallTime(*form));
     QVERIFY(child<QLabel>(dlg, "SecondsLeft")->text().contains(QLatin1String("left")));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 6000);
+    runOutInstallTime(*form);
+    QVERIFY(!dlg->isVisible());
     records = MessageBox::takeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.at(0).kind, Kind::Information);
@@ -704,7 +722,8 @@ void TestMainWindow::cancelDuringTransfer()
     QVERIFY(dlg->Cancel());
     QVERIFY(!BusyCursor::isSet());
     QTRY_VERIFY_WITH_TIMEOUT(!form->sendThread()->IsSending(), 5000);
-    QTest::qWait(2500);                           // longer than the wait phase would be
+    QTRY_VERIFY_WITH_TIMEOUT(form->session()->isOver(), 5000);
+    FClock.advance(60000);                        // longer than the wait phase would be
     QVERIFY(MessageBox::takeRecords().isEmpty()); // no "Update done", and -2 shows nothing
     QVERIFY(!countingInstallTime(*form));
 }
@@ -822,7 +841,8 @@ void TestMainWindow::emptyFileEndsWithUpdateDone()
     QCOMPARE(MessageBox::takeRecords().size(), 1); // the prepare question
     TFProgressDlg *dlg = form->progressDlg();
     QVERIFY(dlg->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!dlg->isVisible(), 5000);
+    runOutInstallTime(*form);
+    QVERIFY(!dlg->isVisible());
     const auto records = MessageBox::takeRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.at(0).text, UpdateDone);
@@ -842,8 +862,9 @@ void TestMainWindow::secondKindRunsWithoutProgressWindow()
     QVERIFY(records.at(0).text.startsWith(QStringLiteral("Prepare the printer to send your PPP")));
     QVERIFY(!form->progressDlg()->isVisible());
     QVERIFY(!BusyCursor::isSet());
-    QTRY_COMPARE_WITH_TIMEOUT(MessageBox::records().size(), 1, 6000);
+    runOutInstallTime(*form);
     records = MessageBox::takeRecords();
+    QCOMPARE(records.size(), 1);
     QCOMPARE(records.at(0).text, UpdateDone);
     QVERIFY(printer.waitForClosedConnections(1, 5000));
     QCOMPARE(printer.connections().size(), 1); // no update-mode command for PPP
@@ -1117,7 +1138,8 @@ void TestMainWindow::progressReachesTheWindowAtItsPace()
         counter.calls <= elapsed / UpdateSession::ProgressIntervalMs + 20,
         qPrintable(QStringLiteral("%1 queued calls in %2 ms").arg(counter.calls).arg(elapsed)));
     QCOMPARE(form->session()->sent(), qint64(64 * 1024 * 1024));
-    QTRY_VERIFY_WITH_TIMEOUT(!form->progressDlg()->isVisible(), 5000);
+    runOutInstallTime(*form);
+    QVERIFY(!form->progressDlg()->isVisible());
     MessageBox::takeRecords();
 }
 
@@ -1284,7 +1306,8 @@ void TestMainWindow::serialUpdateThroughATerminal()
     form->progressDlg()->setUpdateWaitTime(1000);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     QVERIFY(form->progressDlg()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!form->progressDlg()->isVisible(), 10000);
+    runOutInstallTime(*form);
+    QVERIFY(!form->progressDlg()->isVisible());
     const auto records = MessageBox::takeRecords();
     QCOMPARE(records.size(), 2); // the prepare question and "Update done"
     QCOMPARE(records.at(1).text, UpdateDone);
@@ -1386,7 +1409,8 @@ void TestMainWindow::ftpUpdateFromTheUpdateButton()
     child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
     form->progressDlg()->setUpdateWaitTime(1000);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(MessageBox::records().size(), 2, 10000); // prepare, then done
+    runOutInstallTime(*form);
+    QCOMPARE(MessageBox::records().size(), 2); // prepare, then done
     const auto records = MessageBox::takeRecords();
     QVERIFY(records.at(0).text.startsWith(QStringLiteral("Prepare the printer to send your PPP")));
     QCOMPARE(records.at(1).text, UpdateDone);
@@ -1512,7 +1536,8 @@ void TestMainWindow::usbUpdateThroughTheChooser()
     QCOMPARE(offered, (QStringList{"ZEB6_Bench", "ZEB6_Shelf"}));
     QVERIFY(form->progressDlg()->isVisible());
     // 8 seconds after the transfer the install time starts; 1 second here.
-    QTRY_VERIFY_WITH_TIMEOUT(!form->progressDlg()->isVisible(), 20000);
+    runOutInstallTime(*form);
+    QVERIFY(!form->progressDlg()->isVisible());
     const auto records = MessageBox::takeRecords();
     QCOMPARE(records.size(), 2);
     QVERIFY(records.at(0).text.startsWith(QStringLiteral("Prepare the printer")));

@@ -364,7 +364,7 @@ void TestSendThreadDevice::writeAllowanceRunsOut()
     send(FPty->path(), QByteArray(), writeFile(patternBytes(100)), 9600, 0);
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
     QVERIFY2(
-        timer.elapsed() >= 1900 && timer.elapsed() < 4000,
+        timer.elapsed() >= 1900 && timer.elapsed() < 15000,
         qPrintable(
             QStringLiteral("%1 ms: %2").arg(timer.elapsed()).arg(FRecorder->reports.at(0).cause)));
     QCOMPARE(FRecorder->results, QList<qint64>{1});

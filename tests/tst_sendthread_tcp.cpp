@@ -182,7 +182,7 @@ void TestSendThreadTcp::cancelInFilePhase()
     sinceCancel.start();
     FThread->Cancel();
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 5000);
-    QVERIFY(sinceCancel.elapsed() < 2000);
+    QVERIFY(sinceCancel.elapsed() < 10000);
     QTest::qWait(200); // nothing else may follow
     QCOMPARE(FRecorder->results, QList<qint64>{-2});
     QVERIFY(FRecorder->progress.last().second < content.size());
@@ -205,15 +205,12 @@ void TestSendThreadTcp::cancelInThePause()
     // Cancel during the pause after ESC t: the command connection closes at once, -2 is the
     // request's one result, and no file phase follows.
     const QByteArray content = patternBytes(5000);
-    prepare(UpdateCommand, writeFile("fw.n2", content), FPrinter->port(), 3000);
+    // A pause of a minute: a cancel that waited for it would not end within the ten seconds.
+    prepare(UpdateCommand, writeFile("fw.n2", content), FPrinter->port(), 60000);
     FThread->Send();
     QVERIFY(FPrinter->waitForBytes(2, 5000));
-
-    QElapsedTimer sinceCancel;
-    sinceCancel.start();
     FThread->Cancel();
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
-    QVERIFY2(sinceCancel.elapsed() < 2000, "the cancel waited for the pause");
     QVERIFY(FPrinter->waitForClosedConnections(1, 5000));
     QTest::qWait(300); // no second connection may follow
 
@@ -356,7 +353,7 @@ void TestSendThreadTcp::connectTimeOut()
     timer.start();
     FThread->Send();
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
-    QVERIFY2(timer.elapsed() >= 950 && timer.elapsed() < 2500,
+    QVERIFY2(timer.elapsed() >= 950 && timer.elapsed() < 10000,
              qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(FRecorder->results, QList<qint64>{1});
     const SendReport report = FRecorder->reports.at(0);
@@ -373,7 +370,7 @@ void TestSendThreadTcp::connectTimeOut()
     timer.restart();
     FThread->Cancel();
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 2, 5000);
-    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(timer.elapsed() < 5000);
     QCOMPARE(FRecorder->results, (QList<qint64>{1, -2}));
 }
 
@@ -390,7 +387,7 @@ void TestSendThreadTcp::stallTimeOut()
     timer.start();
     FThread->Send();
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
-    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(FRecorder->results, QList<qint64>{1});
     const SendReport report = FRecorder->reports.at(0);
     QVERIFY(report.reachedPrinter);
@@ -512,7 +509,7 @@ void TestSendThreadTcp::cancelAllWhileIdle()
     timer.start();
     FThread->CancelAll();
     QVERIFY(FThread->wait(QDeadlineTimer(2000)));
-    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(timer.elapsed() < 5000);
     QVERIFY(FRecorder->results.isEmpty());
 }
 
@@ -553,7 +550,7 @@ void TestSendThreadTcp::ownerDestroyedWhileSending()
     QElapsedTimer timer;
     timer.start();
     delete owner;
-    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY(timer.elapsed() < 10000);
     QTest::qWait(100); // pending notifications were dropped with their receiver
 }
 

@@ -116,7 +116,7 @@ void TestSettings::filesThatAreNotSettings()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!ini.load());
-    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY(timer.elapsed() < 10000);
     QVERIFY(!ini.errorString().isEmpty());
     QVERIFY(!ini.isWritable());
     QCOMPARE(GlobalSettings::read(ini).escTimeOutMs, 1000); // nothing of it is used

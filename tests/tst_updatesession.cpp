@@ -1,10 +1,13 @@
 // The update session between the send thread and a display: the pace of its progress, the
-// install time, and its outcome, with a scripted transport on a real send thread.
+// install time, and its outcome, with a scripted transport on a real send thread and a clock that
+// the test moves on by hand (nothing waits for real seconds).
 
+#include "fixtures/fakeclock.h"
 #include "transfer/sendthread.h"
 #include "workflow/updatesession.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,6 +38,17 @@ void waitForCancel(TransferContext &context)
     while (!context.cancelled() && timer.elapsed() < 5000)
         QThread::msleep(1);
 }
+
+// A point the script waits at until the test lets it go on.
+struct Gate
+{
+    QSemaphore open;
+    void pass()
+    {
+        if (!open.tryAcquire(1, 10000))
+            qFatal("the test never opened the gate");
+    }
+};
 
 Workflow::UpdatePlan planFor(const QString &portType, int delayMs = 0)
 {
@@ -67,6 +81,7 @@ private:
     UpdateSession &start(ScriptedTransport::Script script, const Workflow::UpdatePlan &plan,
                          int waitMs);
 
+    FakeClock FClock;
     std::unique_ptr<TSendThread> FThread;
     std::unique_ptr<UpdateSession> FSession;
 };
@@ -84,42 +99,47 @@ UpdateSession &TestUpdateSession::start(ScriptedTransport::Script script,
     FThread->setTransportFactory(
         [script](const QString &) { return std::make_unique<ScriptedTransport>(script); });
     FThread->start();
-    FSession = std::make_unique<UpdateSession>(*FThread);
+    FSession = std::make_unique<UpdateSession>(*FThread, nullptr, FClock.factory());
     FSession->start(plan, waitMs);
     return *FSession;
 }
 
 void TestUpdateSession::progressAtTheDisplaysPace()
 {
-    // A quarter of a million chunk reports in about a second reach the display a few dozen
-    // times a second, the last one always, and the outcome after it.
-    constexpr qint64 Chunks = 256 * 1024;
+    // Thousands of chunk reports: the first reaches the display at once, the others wait for the
+    // pace to be over, and then the latest of them goes; the outcome comes after the last.
+    constexpr qint64 Chunks = 4096;
     constexpr qint64 Total = Chunks * 4096;
+    Gate firstSeen;
+    Gate allReported;
+    Gate end;
     auto &session = start(
-        [](TransferContext &context) {
-            QElapsedTimer timer;
-            timer.start();
-            for (qint64 i = 1; i <= Chunks; ++i) {
+        [&](TransferContext &context) {
+            context.progress(Total, 4096);
+            firstSeen.pass();
+            for (qint64 i = 2; i <= Chunks; ++i)
                 context.progress(Total, i * 4096);
-                if (i % 1024 == 0)
-                    QThread::usleep(4000); // about a second in all
-            }
+            allReported.open.release();
+            end.pass();
             context.result(SendResult::Done);
         },
         planFor(QStringLiteral("IP")), 60000);
     QSignalSpy progress(&session, &UpdateSession::progressChanged);
     QSignalSpy ended(&session, &UpdateSession::transferEnded);
-    QElapsedTimer timer;
-    timer.start();
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 20000);
-    const qint64 elapsed = timer.elapsed();
-    QVERIFY2(progress.size() <= elapsed / UpdateSession::ProgressIntervalMs + 3,
-             qPrintable(QStringLiteral("%1 reports in %2 ms").arg(progress.size()).arg(elapsed)));
-    QVERIFY(progress.size() >= 5);
+    QTRY_COMPARE_WITH_TIMEOUT(session.sent(), qint64(4096), 10000);
+    firstSeen.open.release();
+    QVERIFY(allReported.open.tryAcquire(1, 10000));
+    QTest::qWait(20); // the thread's notification arrives: it must wait for the pace
+    QCOMPARE(progress.size(), 1);
+    FClock.advance(UpdateSession::ProgressIntervalMs - 1);
+    QCOMPARE(progress.size(), 1);
+    FClock.advance(1);
+    QCOMPARE(progress.size(), 2);
     QCOMPARE(progress.last().at(1).toLongLong(), Total);
+    end.open.release();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
+    QCOMPARE(progress.size(), 2); // nothing new came with the outcome
     QCOMPARE(session.sent(), Total);
-    for (qsizetype i = 1; i < progress.size(); ++i)
-        QVERIFY(progress.at(i).at(1).toLongLong() > progress.at(i - 1).at(1).toLongLong());
 }
 
 void TestUpdateSession::installTimeAfterTheLastByte_data()
@@ -129,13 +149,15 @@ void TestUpdateSession::installTimeAfterTheLastByte_data()
     QTest::addColumn<int>("waitMs");
     QTest::addColumn<QList<int>>("secondsLeft");
     QTest::newRow("two seconds") << qint64(5000) << 0 << 2000 << QList<int>{2, 1, 0};
-    QTest::newRow("after a delay (USB)") << qint64(5000) << 500 << 1000 << QList<int>{1, 0};
+    QTest::newRow("after a delay (USB)") << qint64(5000) << 8000 << 1000 << QList<int>{1, 0};
     // No bytes at all: the end of the transfer starts the count; the first step ends it.
     QTest::newRow("empty file") << qint64(0) << 0 << 2000 << QList<int>{1, 0};
 }
 
 void TestUpdateSession::installTimeAfterTheLastByte()
 {
+    // The count begins after the delay, goes a step a second, and ends with "Update done" when
+    // the last step is over: by the clock, not a moment sooner.
     QFETCH(qint64, size);
     QFETCH(int, delayMs);
     QFETCH(int, waitMs);
@@ -151,41 +173,51 @@ void TestUpdateSession::installTimeAfterTheLastByte()
     QSignalSpy wait(&session, &UpdateSession::waitProgress);
     QSignalSpy done(&session, &UpdateSession::updateDone);
     QSignalSpy finished(&session, &UpdateSession::finished);
-    QElapsedTimer timer;
-    timer.start();
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
-    const qint64 elapsed = timer.elapsed();
-    const int steps = size > 0 ? waitMs / 1000 : 1;
-    QVERIFY2(elapsed >= delayMs + steps * 1000 - 50, qPrintable(QString::number(elapsed)));
-    QVERIFY2(elapsed < delayMs + steps * 1000 + 1000, qPrintable(QString::number(elapsed)));
-    QCOMPARE(ended.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
     QCOMPARE(ended.first().first().value<Workflow::Outcome>().kind, Workflow::Outcome::Finished);
+    const qint64 began = FClock.now();
+    if (delayMs > 0) {
+        FClock.advance(delayMs - 1);
+        QCOMPARE(wait.size(), 0);
+    }
+    FClock.advance(delayMs > 0 ? 1 : 0);
+    QCOMPARE(wait.size(), 1);
+    while (done.isEmpty() && FClock.now() - began < 60000)
+        FClock.advance(UpdateSession::StepMs);
+    const int steps = size > 0 ? waitMs / 1000 : 1;
+    QCOMPARE(FClock.now() - began, qint64(delayMs + steps * UpdateSession::StepMs));
     QList<int> seen;
     for (const auto &arguments : std::as_const(wait))
         seen << arguments.at(1).toInt();
     QCOMPARE(seen, secondsLeft);
     QCOMPARE(wait.last().at(0).toDouble(), 2.0 * double(size));
+    QCOMPARE(done.size(), 1);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(session.stage(), UpdateSession::Stage::Done);
+    QVERIFY(!FClock.anyActive());
 }
 
 void TestUpdateSession::doneOnlyAfterTheOutcome()
 {
-    // The last bytes were handed over, and the printer takes its time with them: the count may
-    // run out first, but "Update done" waits for the transfer's end.
+    // The last bytes were handed over, and the printer takes its time with them: the count runs
+    // out first, but "Update done" waits for the transfer's end.
+    Gate end;
     auto &session = start(
-        [](TransferContext &context) {
+        [&](TransferContext &context) {
             context.progress(100, 100);
-            QThread::msleep(1600);
+            end.pass();
             context.result(SendResult::Done);
         },
         planFor(QStringLiteral("IP")), 1000);
     QSignalSpy ended(&session, &UpdateSession::transferEnded);
     QSignalSpy done(&session, &UpdateSession::updateDone);
-    QElapsedTimer timer;
-    timer.start();
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 5000);
-    QVERIFY2(timer.elapsed() >= 1500, qPrintable(QString::number(timer.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(session.stage() == UpdateSession::Stage::Delay, 10000);
+    FClock.advance(0);
+    FClock.advance(UpdateSession::StepMs);
+    QCOMPARE(session.secondsLeft(), 0);
+    QCOMPARE(done.size(), 0);
+    end.open.release();
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(session.stage(), UpdateSession::Stage::Done);
 }
@@ -194,16 +226,21 @@ void TestUpdateSession::failureAfterTheLastByteStopsTheCount()
 {
     // The last byte was handed over, then the connection broke, after the count had run out:
     // no "Update done" comes, only the failure.
+    Gate end;
     auto &session = start(
-        [](TransferContext &context) {
+        [&](TransferContext &context) {
             context.progress(100, 100);
-            QThread::msleep(1500);
+            end.pass();
             context.result(SendResult::Failed, QStringLiteral("the printer closed the connection"));
         },
         planFor(QStringLiteral("IP")), 1000);
     QSignalSpy ended(&session, &UpdateSession::transferEnded);
     QSignalSpy done(&session, &UpdateSession::updateDone);
-    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(session.stage() == UpdateSession::Stage::Delay, 10000);
+    FClock.advance(0);
+    FClock.advance(UpdateSession::StepMs);
+    end.open.release();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
     const auto outcome = ended.first().first().value<Workflow::Outcome>();
     QCOMPARE(outcome.kind, Workflow::Outcome::Failed);
     QCOMPARE(outcome.cause, QStringLiteral("the printer closed the connection"));
@@ -254,15 +291,15 @@ void TestUpdateSession::cancelWhileInstalling()
     QSignalSpy wait(&session, &UpdateSession::waitProgress);
     QSignalSpy done(&session, &UpdateSession::updateDone);
     QSignalSpy finished(&session, &UpdateSession::finished);
-    QTRY_VERIFY_WITH_TIMEOUT(session.stage() == UpdateSession::Stage::Waiting &&
-                                 session.report().code == SendResult::Done,
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(session.report().code == SendResult::Done, 5000);
+    FClock.advance(0);
+    QCOMPARE(session.stage(), UpdateSession::Stage::Waiting);
     QCOMPARE(session.secondsLeft(), 30);
     session.cancel();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(session.stage(), UpdateSession::Stage::Cancelled);
     QCOMPARE(session.outcome().kind, Workflow::Outcome::Finished);
-    QTest::qWait(1200);
+    FClock.advance(60000);
     QCOMPARE(done.size(), 0);
     QCOMPARE(wait.size(), 1);
 }
@@ -286,7 +323,7 @@ void TestUpdateSession::lastReportAfterACancelStartsNothing()
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
     QCOMPARE(session.sent(), qint64(50));
     QCOMPARE(session.stage(), UpdateSession::Stage::Cancelled);
-    QTest::qWait(1200);
+    FClock.advance(60000);
     QCOMPARE(wait.size(), 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -534,8 +535,20 @@ void TestWorkflow::filesThatAreNotRegular()
     const QString locked = FDir.filePath("locked.n2");
     touch("locked.n2");
     QFile::setPermissions(locked, QFileDevice::Permissions());
-    if (::geteuid() == 0)
-        QSKIP("root reads every file: the unreadable case needs an ordinary user");
+    if (::geteuid() == 0) {
+        // Root reads every file: this case runs once more as the user nobody, who cannot.
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("/usr/bin/setpriv"),
+                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                     QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                     QCoreApplication::applicationFilePath(),
+                     QStringLiteral("filesThatAreNotRegular")});
+        QVERIFY2(child.waitForFinished(30000), "setpriv did not finish");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAll().constData());
+        return;
+    }
     const auto refusal = Workflow::checkFile(13, 0, locked);
     QVERIFY(refusal);
     QVERIFY2(refusal->startsWith(QStringLiteral("The file %1 cannot be sent: ").arg(locked)),

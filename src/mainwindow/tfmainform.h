@@ -8,6 +8,7 @@
 #include "settings/globalsettings.h"
 #include "settings/inifile.h"
 #include "widgets/tfmaindlg.h"
+#include "workflow/ticker.h"
 #include "workflow/updatesession.h"
 #include "workflow/updateworkflow.h"
 
@@ -54,6 +55,9 @@ public:
     TFProgressDlg *progressDlg() const { return FProgressDlg; }
     // The update started last, while it is kept (until the next Update).
     UpdateSession *session() const { return FSession; }
+    // The clock that updates count their install time with: the system's, unless a test steps
+    // one of its own.
+    void setTickerFactory(TickerFactory tickers) { FTickers = std::move(tickers); }
 
     int modelIndex() const;
     int updateKindIndex() const;
@@ -140,6 +144,7 @@ private:
     bool FSettingsProblemShown = false;
     bool FRestored = false;
     QPointer<UpdateSession> FSession;
+    TickerFactory FTickers = systemTicker;
     QString FFileFilter;
     QPointer<TFComPortDlg> FComPortDlg;
     QPointer<TFParallelPortDlg> FParallelPortDlg;

@@ -101,7 +101,7 @@ void TFMainForm::startSession(const Workflow::UpdatePlan &plan)
     // The previous update is over (the thread is idle); its count of the install time, if it
     // still runs, belongs to a printer the user has moved on from.
     delete FSession;
-    FSession = new UpdateSession(*FSendThread, this);
+    FSession = new UpdateSession(*FSendThread, this, FTickers);
     connect(FSession, &UpdateSession::progressChanged, this, &TFMainForm::handleProgress);
     connect(FSession, &UpdateSession::transferEnded, this, &TFMainForm::handleResult);
     connect(FSession, &UpdateSession::waitProgress, FProgressDlg, &TFProgressDlg::showWaitProgress);

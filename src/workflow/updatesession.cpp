@@ -2,28 +2,27 @@
 
 #include <cmath>
 
-UpdateSession::UpdateSession(TSendThread &thread, QObject *parent)
+UpdateSession::UpdateSession(TSendThread &thread, QObject *parent, const TickerFactory &tickers)
     : QObject(parent)
     , FThread(thread)
+    , FProgressPace(tickers())
+    , FWaitDelay(tickers())
+    , TimerStepProgressBar(tickers())
 {
-    FProgressPace.setSingleShot(true);
-    connect(&FProgressPace, &QTimer::timeout, this, &UpdateSession::takeProgress);
-    FWaitDelay.setSingleShot(true);
-    connect(&FWaitDelay, &QTimer::timeout, this, [this] {
+    connect(FProgressPace.get(), &Ticker::timeout, this, &UpdateSession::onPaceOver);
+    connect(FWaitDelay.get(), &Ticker::timeout, this, [this] {
         if (FCancelled || isOver())
             return;
         // One step a second: the bytes' worth of bar that one second of install time stands
         // for. No install time at all ends with the first step.
-        const double seconds = FWaitMs / 1000.0;
+        const double seconds = double(FWaitMs) / StepMs;
         FStepValue = seconds > 0 ? double(FTotal) / seconds : maximum();
         FPosition = double(FTotal);
         FStage = Stage::Waiting;
-        TimerStepProgressBar.start();
+        TimerStepProgressBar->start(StepMs, false);
         emit waitProgress(FPosition, secondsLeft());
     });
-    TimerStepProgressBar.setInterval(1000);
-    TimerStepProgressBar.setTimerType(Qt::PreciseTimer); // whole seconds, not 5 % less
-    connect(&TimerStepProgressBar, &QTimer::timeout, this,
+    connect(TimerStepProgressBar.get(), &Ticker::timeout, this,
             &UpdateSession::TimerStepProgressBarTimer);
     connect(&thread, &TSendThread::progressAvailable, this, &UpdateSession::onProgressAvailable,
             Qt::QueuedConnection);
@@ -47,8 +46,8 @@ void UpdateSession::cancel()
     if (FStage == Stage::Idle || isOver())
         return;
     FCancelled = true;
-    FWaitDelay.stop();
-    TimerStepProgressBar.stop();
+    FWaitDelay->stop();
+    TimerStepProgressBar->stop();
     if (FReport.code == SendResult::None)
         FThread.Cancel(); // its outcome comes as for every request
     else
@@ -74,23 +73,28 @@ int UpdateSession::secondsLeft() const
 
 void UpdateSession::onProgressAvailable()
 {
-    // One report now, then none for ProgressIntervalMs: the thread signals no more until the
+    // One report now, then none until the pace is over: the thread signals no more until the
     // report has been taken, so at most one notification is ever on its way.
-    if (FProgressPace.isActive())
+    if (FProgressPace->isActive())
         return;
-    if (FSinceReport.isValid() && FSinceReport.elapsed() < ProgressIntervalMs) {
-        FProgressPace.start(int(ProgressIntervalMs - FSinceReport.elapsed()));
-        return;
-    }
-    takeProgress();
+    if (takeProgress())
+        FProgressPace->start(ProgressIntervalMs, true);
 }
 
-void UpdateSession::takeProgress()
+void UpdateSession::onPaceOver()
+{
+    // What came meanwhile, and the pace again if anything did.
+    if (takeProgress())
+        FProgressPace->start(ProgressIntervalMs, true);
+}
+
+bool UpdateSession::takeProgress()
 {
     const auto [total, sent] = FThread.takeProgress();
-    if (total < 0 || (total == FTotal && sent == FSent && FSinceReport.isValid()))
-        return;
+    if (total < 0 || (total == FTotal && sent == FSent && FReported))
+        return false;
     applyProgress(total, sent);
+    return true;
 }
 
 void UpdateSession::applyProgress(qint64 total, qint64 sent)
@@ -99,7 +103,7 @@ void UpdateSession::applyProgress(qint64 total, qint64 sent)
     FSent = sent;
     if (!FWaitBegun)
         FPosition = double(sent);
-    FSinceReport.start();
+    FReported = true;
     emit progressChanged(total, sent);
     if (sent == total && !FCancelled && !FWaitBegun && !isOver())
         beginWait();
@@ -109,20 +113,20 @@ void UpdateSession::beginWait()
 {
     FWaitBegun = true;
     FStage = Stage::Delay;
-    FWaitDelay.start(qMax(0, FPlan.waitDelayMs));
+    FWaitDelay->start(qMax(0, FPlan.waitDelayMs), true);
 }
 
 void UpdateSession::onRequestDone(const SendReport &report)
 {
     if (FStage == Stage::Idle || isOver())
         return;
-    FProgressPace.stop();
+    FProgressPace->stop();
     takeProgress(); // the last report comes before the outcome
     FReport = report;
     FOutcome = Workflow::outcomeOf(report);
     if (FOutcome.kind == Workflow::Outcome::Finished) {
         // An empty file reports no bytes: its end is its one report, and starts the install time.
-        if (!FSinceReport.isValid())
+        if (!FReported)
             applyProgress(0, 0);
         else if (!FWaitBegun && !FCancelled)
             beginWait();
@@ -133,8 +137,8 @@ void UpdateSession::onRequestDone(const SendReport &report)
             announceDone();
         return;
     }
-    FWaitDelay.stop();
-    TimerStepProgressBar.stop();
+    FWaitDelay->stop();
+    TimerStepProgressBar->stop();
     emit transferEnded(FOutcome);
     finish(FOutcome.kind == Workflow::Outcome::Cancelled ? Stage::Cancelled : Stage::Failed);
 }
@@ -146,7 +150,7 @@ void UpdateSession::TimerStepProgressBarTimer()
         emit waitProgress(FPosition, secondsLeft());
         return;
     }
-    TimerStepProgressBar.stop();
+    TimerStepProgressBar->stop();
     emit waitProgress(FPosition, 0);
     // The count began with the last bytes handed over; the transfer is over only when its
     // outcome has come (a slow printer may still be taking the last of the file).
@@ -168,8 +172,8 @@ void UpdateSession::finish(Stage stage)
         return;
     FFinished = true;
     FStage = stage;
-    FProgressPace.stop();
-    FWaitDelay.stop();
-    TimerStepProgressBar.stop();
+    FProgressPace->stop();
+    FWaitDelay->stop();
+    TimerStepProgressBar->stop();
     emit finished();
 }

@@ -8,12 +8,13 @@
 // The progress is a two-phase bar: its maximum is twice the file size; the first half counts
 // the bytes, the second half the install time, in steps of one second.
 
+#include "ticker.h"
 #include "transfer/sendthread.h"
 #include "updateworkflow.h"
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
+
+#include <memory>
 
 class UpdateSession : public QObject
 {
@@ -31,8 +32,10 @@ public:
         Cancelled, // the transfer was cancelled, or the user stopped the count of the install time
     };
 
-    // The thread must outlive the session and run no other request meanwhile.
-    explicit UpdateSession(TSendThread &thread, QObject *parent = nullptr);
+    // The thread must outlive the session and run no other request meanwhile. The session counts
+    // time with tickers of the given kind (the system's clock unless a test steps one).
+    explicit UpdateSession(TSendThread &thread, QObject *parent = nullptr,
+                           const TickerFactory &tickers = systemTicker);
     ~UpdateSession() override;
 
     // Hands the plan to the send thread and wakes it. waitMs: the install time to count.
@@ -59,6 +62,8 @@ public:
 
     // At most this often a progress report is passed on.
     static constexpr int ProgressIntervalMs = 40;
+    // The install time is counted in steps of this length.
+    static constexpr int StepMs = 1000;
 
 signals:
     // Bytes handed over: a few dozen reports a second at most, and always the last one.
@@ -74,7 +79,8 @@ signals:
 
 private:
     void onProgressAvailable();
-    void takeProgress();
+    void onPaceOver();
+    bool takeProgress();
     void applyProgress(qint64 total, qint64 sent);
     void onRequestDone(const SendReport &report);
     void beginWait();
@@ -96,8 +102,9 @@ private:
     qint64 FSent = 0;
     double FPosition = 0;
     double FStepValue = 0;
-    QElapsedTimer FSinceReport;
-    QTimer FProgressPace;
-    QTimer FWaitDelay;
-    QTimer TimerStepProgressBar;
+    bool FReported = false; // a progress report has been passed on
+    // While it runs, progress waits: at most one report per ProgressIntervalMs.
+    std::unique_ptr<Ticker> FProgressPace;
+    std::unique_ptr<Ticker> FWaitDelay;
+    std::unique_ptr<Ticker> TimerStepProgressBar;
 };
