@@ -20,11 +20,7 @@ public:
             },
             Qt::QueuedConnection);
         connect(
-            &thread, &TSendThread::result, this,
-            [this](qint64 code, qint64 lParam) {
-                results.append(code);
-                lParams.append(lParam);
-            },
+            &thread, &TSendThread::result, this, [this](int code) { results.append(code); },
             Qt::QueuedConnection);
         connect(
             &thread, &TSendThread::requestDone, this,
@@ -40,7 +36,6 @@ public:
 
     QList<QPair<qint64, qint64>> progress;
     QList<qint64> results;
-    QList<qint64> lParams;
     QList<SendReport> reports;
     QList<SendStep> steps;
     int requestsDone = 0;

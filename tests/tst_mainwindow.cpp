@@ -216,8 +216,7 @@ std::unique_ptr<TFMainForm> TestMainWindow::newForm(const QStringList &arguments
 
 void TestMainWindow::runOutInstallTime(const TFMainForm &form)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(form.session() && form.session()->report().code != SendResult::None,
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.session() && form.session()->report().code.has_value(), 30000);
     FClock.advance(0);
     for (int step = 0; step < 3600 && !form.session()->isOver(); ++step)
         FClock.advance(1000);
@@ -776,7 +775,7 @@ void TestMainWindow::resultCodes()
     TFProgressDlg::ShowProgressDlg(form.get());
     dlg->setStatusText(QStringLiteral("before"));
     BusyCursor::set();
-    form->handleResult(Workflow::outcomeOf(code));
+    form->handleResult(Workflow::outcomeOf(resultOfNumber(code)));
 
     const auto records = MessageBox::takeRecords();
     QCOMPARE(dlg->isVisible(), windowStays);
@@ -1131,7 +1130,8 @@ void TestMainWindow::progressReachesTheWindowAtItsPace()
     QElapsedTimer timer;
     timer.start();
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(form->session() && form->session()->report().code == 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->session() && form->session()->report().code == SendResult::Done,
+                             30000);
     const qint64 elapsed = timer.elapsed();
     qApp->removeEventFilter(&counter);
     QVERIFY2(

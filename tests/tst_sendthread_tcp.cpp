@@ -135,7 +135,6 @@ void TestSendThreadTcp::commandAndFile()
     QVERIFY(file.acceptedAtMs >= command.closedAtMs - 50);
 
     QCOMPARE(FRecorder->results, QList<qint64>{0});
-    QCOMPARE(FRecorder->lParams, QList<qint64>{0});
     QCOMPARE(FRecorder->progress, expectedProgress(5000));
 }
 

@@ -274,7 +274,7 @@ void TestUpdateSession::cancelWhileSending()
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
     QCOMPARE(ended.size(), 1);
     const auto outcome = ended.first().first().value<Workflow::Outcome>();
-    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.code, resultOfNumber(code));
     QCOMPARE(outcome.kind, Workflow::Outcome::Cancelled);
     QCOMPARE(session.stage(), UpdateSession::Stage::Cancelled);
 }

@@ -307,7 +307,7 @@ void TestUsb::printerStatus()
     p.USBPrinterName = QStringLiteral("No_Such_Queue");
     FThread->setProperties(p);
     QCOMPARE(FThread->GetUSBPrinterStatus(), tssPrinterReady);
-    QTRY_COMPARE(FRecorder->results, QList<qint64>{SendResult::PrinterOpenFailed});
+    QTRY_COMPARE(FRecorder->results, QList<qint64>{resultNumber(SendResult::PrinterOpenFailed)});
 }
 
 void TestUsb::debugReport()
@@ -321,7 +321,7 @@ void TestUsb::debugReport()
     };
     QList<int> posted;
     UsbDiscovery discovery(std::make_unique<FakeSpooler>(entries),
-                           [&posted](int code) { posted << code; });
+                           [&posted](SendResult code) { posted << resultNumber(code); });
     QVERIFY(UsbDiscovery::dumpFileName().endsWith(QStringLiteral("/WinDrivers.txt")));
     const QString report = FDir.filePath(QStringLiteral("WinDrivers.txt"));
     writeTestFile(report, "an older report that is much longer than the new one\n\n\n\n\n\n\n\n");
@@ -329,7 +329,7 @@ void TestUsb::debugReport()
     QList<TUSBPrinter> printers;
     QCOMPARE(discovery.GetUSBPrinters(QStringLiteral("ZEB4, ZEB6"), printers, true), std::nullopt);
     QCOMPARE(describe(printers), QStringLiteral("Office:ready"));
-    QCOMPARE(posted, QList<int>{SendResult::PrinterOpenFailed});
+    QCOMPARE(posted, QList<int>{resultNumber(SendResult::PrinterOpenFailed)});
     QFile file(report);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(
@@ -373,7 +373,7 @@ void TestUsb::spoolerNotReachable()
     UsbDiscovery midway(std::make_unique<FakeSpooler>(QList<FakeSpooler::Entry>{
                             {SpoolerPrinter{"Bench", "Maker ZEB6", "usb://a", false, false},
                              Spooler::Lookup::Unreachable}}),
-                        [](int) {});
+                        [](SendResult) {});
     QCOMPARE(Workflow::prepare(choice, GlobalSettings(), answers, &midway).refusal.reason,
              Workflow::Refusal::SpoolerUnreachable);
 }
@@ -519,7 +519,7 @@ void TestUsb::jobArrivesWhole()
     FThread->setProperties(usbRequest("Socket", command, file));
     FThread->Send();
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 20000);
-    QCOMPARE(FRecorder->results, QList<qint64>{SendResult::Done});
+    QCOMPARE(FRecorder->results, QList<qint64>{resultNumber(SendResult::Done)});
     QVERIFY(printer.waitForClosedConnections(1, 20000));
     QCOMPARE(printer.connections().size(), 1);
     QCOMPARE(printer.connections().first().data, command + file);
@@ -544,7 +544,7 @@ void TestUsb::refusedWriteCancelsTheJob()
     FThread->setProperties(usbRequest("Socket", QByteArray(), patternBytes(3 * 1024 * 1024)));
     FThread->Send();
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 20000);
-    QCOMPARE(FRecorder->results, QList<qint64>{SendResult::Failed});
+    QCOMPARE(FRecorder->results, QList<qint64>{resultNumber(SendResult::Failed)});
     QVERIFY(!FRecorder->reports.first().cause.isEmpty());
     const QList<CupsServer::Job> jobs = limited.jobs("Socket");
     QCOMPARE(jobs.size(), 1);
@@ -571,7 +571,7 @@ void TestUsb::cancelDropsTheJob()
     thread.setProperties(usbRequest("Socket", QByteArray("q17;6914\r\n"), patternBytes(100000)));
     thread.Send();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.requestsDone, 1, 20000);
-    QCOMPARE(recorder.results, QList<qint64>{SendResult::Cancelled});
+    QCOMPARE(recorder.results, QList<qint64>{resultNumber(SendResult::Cancelled)});
     const QList<CupsServer::Job> jobs = FCups->jobs("Socket");
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(jobs.first().state, int(IPP_JSTATE_CANCELED));
@@ -656,7 +656,7 @@ void TestUsb::spoolerGoneMidJob()
     thread.Send();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.requestsDone, 1, 30000);
     local.kill(); // reaped
-    QCOMPARE(recorder.results, QList<qint64>{SendResult::Failed});
+    QCOMPARE(recorder.results, QList<qint64>{resultNumber(SendResult::Failed)});
     const SendReport report = recorder.reports.first();
     QVERIFY(report.reachedPrinter);
     QVERIFY2(report.bytesSent >= 1024 * 1024 && report.bytesSent < size,

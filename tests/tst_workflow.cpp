@@ -408,8 +408,9 @@ void TestWorkflow::outcomes()
     QFETCH(int, code);
     QFETCH(int, kind);
     QFETCH(QString, text);
-    const Workflow::Outcome outcome = Workflow::outcomeOf(code, QStringLiteral("why"));
-    QCOMPARE(outcome.code, code);
+    const Workflow::Outcome outcome =
+        Workflow::outcomeOf(resultOfNumber(code), QStringLiteral("why"));
+    QCOMPARE(outcome.code, resultOfNumber(code));
     QCOMPARE(int(outcome.kind), kind);
     QCOMPARE(outcome.text, text);
     QCOMPARE(outcome.cause, code == 1 ? QStringLiteral("why") : QString());
@@ -437,7 +438,7 @@ void TestWorkflow::outcomesOfReports()
     QFETCH(QString, how);
     QFETCH(int, kind);
     SendReport report;
-    report.code = code;
+    report.code = resultOfNumber(code);
     report.cause = QStringLiteral("why");
     report.hint = QStringLiteral("what to do");
     report.reachedPrinter = how == u"reached";
@@ -446,10 +447,10 @@ void TestWorkflow::outcomesOfReports()
     report.bytesSent = report.reachedPrinter ? 1234 : 0;
     const Workflow::Outcome outcome = Workflow::outcomeOf(report);
     QCOMPARE(int(outcome.kind), kind);
-    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.code, report.code);
     QCOMPARE(outcome.bytesSent, report.bytesSent);
     QCOMPARE(outcome.hint, code == 1 ? report.hint : QString());
-    QCOMPARE(outcome.text, Workflow::resultText(code == -2 ? 2 : code));
+    QCOMPARE(outcome.text, Workflow::resultText(*report.code));
 }
 
 void TestWorkflow::prepareTexts_data()
@@ -499,15 +500,16 @@ void TestWorkflow::prepareTexts()
 
 void TestWorkflow::resultTexts()
 {
-    QCOMPARE(Workflow::resultText(0),
+    QCOMPARE(Workflow::resultText(SendResult::Done),
              QStringLiteral("File transfer finished. Waiting to update..."));
-    QCOMPARE(Workflow::resultText(1), QStringLiteral("Transfer failed."));
-    QCOMPARE(Workflow::resultText(2),
+    QCOMPARE(Workflow::resultText(SendResult::Failed), QStringLiteral("Transfer failed."));
+    QCOMPARE(Workflow::resultText(SendResult::Cancelled),
              QStringLiteral("Transfer cancelled by user.\r\nPlease cancel task on printer."));
-    QCOMPARE(Workflow::resultText(3),
+    QCOMPARE(Workflow::resultText(SendResult::LoginRefused),
              QStringLiteral("Login failed. Please check username and/or password."));
-    QVERIFY(Workflow::resultText(-2).isEmpty());
-    QVERIFY(Workflow::resultText(-3).isEmpty());
+    QCOMPARE(Workflow::resultText(SendResult::TcpCancelled),
+             Workflow::resultText(SendResult::Cancelled));
+    QVERIFY(Workflow::resultText(SendResult::PrinterOpenFailed).isEmpty());
     QCOMPARE(Workflow::updateDoneText(),
              QStringLiteral("Update done.\r\nIf your printer is not ready, please press any key "
                             "on printer to reboot it."));

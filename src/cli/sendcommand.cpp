@@ -382,12 +382,14 @@ int SendCommand::run(const CliEnvironment &environment, const Arguments &argumen
     if (const auto exitCode = readChoice(arguments, choice, settings))
         return *exitCode;
     // USB printers from the print spooler; a printer it cannot read is only mentioned.
-    UsbDiscovery usb(systemSpooler(), [](int code) {
+    UsbDiscovery usb(systemSpooler(), [](SendResult code) {
         if (Console::instance().verbose())
             Console::instance().status(
                 code == SendResult::PrinterOpenFailed
-                    ? Texts::tr("a printer of the spooler cannot be opened (%1)").arg(code)
-                    : Texts::tr("a printer's information cannot be read (%1)").arg(code));
+                    ? Texts::tr("a printer of the spooler cannot be opened (%1)")
+                          .arg(resultNumber(code))
+                    : Texts::tr("a printer's information cannot be read (%1)")
+                          .arg(resultNumber(code)));
     });
     if (FDryRun) {
         const Workflow::PlanResult planned = Workflow::planUpdate(choice, settings);
@@ -671,12 +673,13 @@ void SendCommand::onFinished()
         finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"),
                outcome.text);
         return;
-    case Workflow::Outcome::Other:
-        console.error(FPlan.target,
-                      Texts::tr("The transfer ended with the code %1.").arg(outcome.code));
+    case Workflow::Outcome::Other: {
+        const int number = outcome.code ? resultNumber(*outcome.code) : -1;
+        console.error(FPlan.target, Texts::tr("The transfer ended with the code %1.").arg(number));
         finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"),
-               Texts::tr("unexpected result code %1").arg(outcome.code));
+               Texts::tr("unexpected result code %1").arg(number));
         return;
+    }
     }
 }
 

@@ -118,11 +118,13 @@ void TFMainForm::handleProgress(qint64 fileSize, qint64 bytesSent)
 
 void TFMainForm::handleResult(const Workflow::Outcome &outcome)
 {
-    switch (outcome.code) {
-    case SendResult::Done:
+    switch (outcome.kind) {
+    case Workflow::Outcome::Finished:
         FProgressDlg->showTransferFinished(outcome.text);
         break;
-    case SendResult::Failed: {
+    case Workflow::Outcome::Failed:
+    case Workflow::Outcome::Refused:
+    case Workflow::Outcome::Unreachable: {
         // The program's text, and below it where and why when that is known, and what to do.
         QString text = outcome.text;
         if (!outcome.cause.isEmpty())
@@ -138,18 +140,21 @@ void TFMainForm::handleResult(const Workflow::Outcome &outcome)
         BusyCursor::restore();
         break;
     }
-    case SendResult::Cancelled:
+    case Workflow::Outcome::Cancelled:
+        // Over raw TCP the window closed on Cancel and says nothing more.
+        if (outcome.code == SendResult::TcpCancelled)
+            break;
         MessageBox::error(this, outcome.text);
         FProgressDlg->setStatusText(outcome.text);
         BusyCursor::restore();
         break;
-    case SendResult::LoginRefused:
+    case Workflow::Outcome::LoginRefused:
         FProgressDlg->setStatusText(outcome.text);
         FProgressDlg->closeProgress();
         BusyCursor::restore();
         MessageBox::error(this, outcome.text);
         break;
-    default:
-        break; // -2 (cancelled over TCP; the window closed on Cancel), -3, -4
+    case Workflow::Outcome::Other:
+        break; // the spooler failures of USB discovery
     }
 }

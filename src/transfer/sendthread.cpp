@@ -49,21 +49,21 @@ public:
 
     void delivered(qint64 bytes) override { FReport.bytesSent = bytes; }
 
-    void result(int code, const QString &cause = QString(),
+    void result(SendResult code, const QString &cause = QString(),
                 const QString &hint = QString()) override
     {
-        if (FReport.code != SendResult::None)
+        if (FReport.code)
             return; // the first outcome of a request is its outcome
         if (code == SendResult::Failed && cancelled()) {
             // The abort of a cancelled request breaks its connection or write: a cancel.
-            code = SendResult::cancelledFor(FProperties.PortType);
+            code = cancelResultFor(FProperties.PortType);
         }
         FReport.code = code;
         if (code == SendResult::Failed) {
             FReport.cause = cause;
             FReport.hint = hint;
         }
-        emit FThread.result(code, 0);
+        emit FThread.result(resultNumber(code));
     }
 
     void unreachable(const QString &cause, const QString &hint) override
@@ -73,7 +73,7 @@ public:
 
     void refused(const QString &cause) override
     {
-        if (FReport.code == SendResult::None && !cancelled() && !FReport.reachedPrinter)
+        if (!FReport.code && !cancelled() && !FReport.reachedPrinter)
             FReport.refused = true;
         result(SendResult::Failed, cause);
     }
@@ -89,9 +89,9 @@ public:
     // came before the request began) is reported here.
     SendReport finish()
     {
-        if (FReport.code == SendResult::None) {
+        if (!FReport.code) {
             if (cancelled())
-                result(SendResult::cancelledFor(FProperties.PortType), QString());
+                result(cancelResultFor(FProperties.PortType), QString());
             else if (!FProperties.FileName.isEmpty())
                 result(SendResult::Failed, Texts::tr("The transfer ended without a result."));
         }
@@ -198,7 +198,8 @@ void TSendThread::release(TSendThread *thread, int msecs)
 
 std::unique_ptr<UsbDiscovery> TSendThread::usbDiscovery()
 {
-    return std::make_unique<UsbDiscovery>(FSpooler(), [this](int code) { emit result(code, 0); });
+    return std::make_unique<UsbDiscovery>(
+        FSpooler(), [this](SendResult code) { emit result(resultNumber(code)); });
 }
 
 std::optional<QString> TSendThread::GetUSBPrinters(const QString &PrinterName,

@@ -5,8 +5,8 @@
 // its port type and reports only through its signals, which reach the owner queued on the
 // owner's thread:
 //   progress(fileSize, bytesSent)  the progress notification (WM_USER+1: WParam, LParam)
-//   result(code, 0)                the end of a transfer (WM_USER+2: WParam, LParam), once
-//                                  per request; also -3 and -4 from USB discovery
+//   result(code)                   the end of a transfer (WM_USER+2's code), once per
+//                                  request; also -3 and -4 from USB discovery
 //   requestDone(report)            the request is over; sent before IsSending() turns false
 // and, for an owner that draws progress at its own pace, progressAvailable(): sent for the first
 // report after the owner's last takeProgress(), so at most one such notification is on its way.
@@ -93,7 +93,8 @@ public:
 
 signals:
     void progress(qint64 fileSize, qint64 bytesSent);
-    void result(qint64 code, qint64 lParam);
+    // The result's number (resultNumber()), as the notification carries it.
+    void result(int code);
     void requestDone(const SendReport &report);
     void progressAvailable();
     // A step of the running request, microseconds after the request began.

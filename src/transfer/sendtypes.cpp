@@ -2,6 +2,27 @@
 
 #include "translation/tr.h"
 
+std::optional<SendResult> resultOfNumber(int number)
+{
+    switch (number) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case -2:
+    case -3:
+    case -4:
+        return SendResult(number);
+    default:
+        return std::nullopt;
+    }
+}
+
+SendResult cancelResultFor(const QString &portType)
+{
+    return portType == PortTypes::Ip ? SendResult::TcpCancelled : SendResult::Cancelled;
+}
+
 QString notAvailableText(const QString &port)
 {
     return Texts::tr("Updates over the port %s are not available yet in this version.")

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // The phase of the current request.
 enum TtavSendState : int
@@ -25,24 +26,30 @@ enum TtavPrinterStatus : int
     tssNoPrinter = 3,
 };
 
-namespace SendResult {
-// Result codes of the end-of-transfer notification.
-constexpr int Done = 0;
-constexpr int Failed = 1;
-constexpr int Cancelled = 2;
-constexpr int LoginRefused = 3;
-constexpr int TcpCancelled = -2;
-constexpr int PrinterOpenFailed = -3;
-constexpr int PrinterInfoFailed = -4;
-// Not a code of the notification: a request that ended without a result.
-constexpr int None = -1000;
-
-// The code with which a request over the port type reports a cancel.
-inline int cancelledFor(const QString &portType)
+// The result of a request, and the spooler failures of USB discovery. The values are the numbers
+// of the end-of-transfer notification; they leave the program's core only there (the send
+// thread's result() signal) and in what the front ends show of them.
+enum class SendResult : int
 {
-    return portType == QLatin1String("IP") ? TcpCancelled : Cancelled;
+    Done = 0,
+    Failed = 1,
+    Cancelled = 2,
+    LoginRefused = 3,
+    TcpCancelled = -2,      // cancelled over raw TCP
+    PrinterOpenFailed = -3, // USB discovery: a spooler printer cannot be opened
+    PrinterInfoFailed = -4, // USB discovery: a spooler printer's information cannot be read
+};
+
+// The number a result carries in the notification, and the result of a number (nothing for a
+// number that is none).
+constexpr int resultNumber(SendResult result)
+{
+    return int(result);
 }
-} // namespace SendResult
+std::optional<SendResult> resultOfNumber(int number);
+
+// The result with which a request over the port type reports a cancel.
+SendResult cancelResultFor(const QString &portType);
 
 namespace PortTypes {
 inline const QString Ip = QStringLiteral("IP");
@@ -56,11 +63,6 @@ QString notAvailableText(const QString &port);
 QString networkUnreachableHint();
 // Why a transfer ended when the printer took no data for the given milliseconds.
 QString stalledCause(qint64 ms);
-
-// Notification numbers, kept for the record: progress is WM_USER+1, the end of a transfer
-// WM_USER+2. In this program they are the signals progress() and result() of TSendThread.
-constexpr int MsgProgress = 1025;
-constexpr int MsgResult = 1026;
 
 // The bytes that put a printer's interpreter back into its normal state.
 inline const QByteArray EscT = QByteArray("\x1b\x74", 2);
@@ -110,9 +112,9 @@ enum class SendStep
 // What became of one request, reported once it is over.
 struct SendReport
 {
-    int code = SendResult::None; // the result code, or None when the request had no result
-    QString cause;               // why it failed, in the user's language; may be empty
-    QString hint;                // what the user may do about a failure; may be empty
+    std::optional<SendResult> code; // the result; nothing when the request had none
+    QString cause;                  // why it failed, in the user's language; may be empty
+    QString hint;                   // what the user may do about a failure; may be empty
     // How a failure came about (the send thread sets them, once, as the request ends): after
     // some of its bytes may have reached the printer; with nothing sent because the printer
     // could not be reached (every failure before any byte went out that was not a refusal); or

@@ -25,7 +25,7 @@ public:
     // The result code of the request with, for a failure, why in the user's language and what
     // the user may do about it. Only the first result of a request counts; a failure reported
     // after a cancel counts as the cancel.
-    virtual void result(int code, const QString &cause = QString(),
+    virtual void result(SendResult code, const QString &cause = QString(),
                         const QString &hint = QString()) = 0;
     // A failure before anything reached the printer, because the printer or its port could not
     // be reached (no connection, a port that cannot be opened or takes nothing): safe to try

@@ -32,9 +32,8 @@ bool driverFitsModel(const QString &driverName, const QString &modelText);
 class UsbDiscovery
 {
 public:
-    // Reports a spooler failure: -3 (a printer cannot be opened), -4 (its information cannot
-    // be read).
-    using ResultPoster = std::function<void(int code)>;
+    // Reports a spooler failure: PrinterOpenFailed (-3) or PrinterInfoFailed (-4).
+    using ResultPoster = std::function<void(SendResult code)>;
 
     UsbDiscovery(std::unique_ptr<Spooler> spooler, ResultPoster post);
 

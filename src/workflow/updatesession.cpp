@@ -48,7 +48,7 @@ void UpdateSession::cancel()
     FCancelled = true;
     FWaitDelay->stop();
     TimerStepProgressBar->stop();
-    if (FReport.code == SendResult::None)
+    if (!FReport.code)
         FThread.Cancel(); // its outcome comes as for every request
     else
         finish(Stage::Cancelled); // the file is out: only the count of the install time stops

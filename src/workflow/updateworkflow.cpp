@@ -393,11 +393,13 @@ QString prepareText(int model, int kind)
                      "begin the update.");
 }
 
-Outcome outcomeOf(int code, const QString &cause)
+Outcome outcomeOf(std::optional<SendResult> code, const QString &cause)
 {
     Outcome outcome;
     outcome.code = code;
-    switch (code) {
+    if (!code)
+        return outcome;
+    switch (*code) {
     case SendResult::Done:
         outcome.kind = Outcome::Finished;
         break;
@@ -412,10 +414,11 @@ Outcome outcomeOf(int code, const QString &cause)
     case SendResult::LoginRefused:
         outcome.kind = Outcome::LoginRefused;
         break;
-    default:
+    case SendResult::PrinterOpenFailed:
+    case SendResult::PrinterInfoFailed:
         return outcome;
     }
-    outcome.text = resultText(code == SendResult::TcpCancelled ? SendResult::Cancelled : code);
+    outcome.text = resultText(*code);
     return outcome;
 }
 
@@ -451,7 +454,7 @@ QString waitAbandonedText()
                      "Leave it switched on until it is ready.");
 }
 
-QString resultText(int code)
+QString resultText(SendResult code)
 {
     switch (code) {
     case SendResult::Done:
@@ -459,12 +462,15 @@ QString resultText(int code)
     case SendResult::Failed:
         return Texts::tr("Transfer failed.");
     case SendResult::Cancelled:
+    case SendResult::TcpCancelled:
         return Texts::tr("Transfer cancelled by user.\r\nPlease cancel task on printer.");
     case SendResult::LoginRefused:
         return Texts::tr("Login failed. Please check username and/or password.");
-    default:
-        return QString();
+    case SendResult::PrinterOpenFailed:
+    case SendResult::PrinterInfoFailed:
+        break;
     }
+    return QString();
 }
 
 QString transferringText()

@@ -183,20 +183,21 @@ struct Outcome
         Unreachable,  // 1 with nothing sent: the printer could not be reached; safe to retry
         Other         // anything else: not about a transfer
     };
-    int code = SendResult::None;
+    std::optional<SendResult> code; // nothing: the request had no result
     Kind kind = Other;
     QString text;         // the program's text for the code (translated); empty for Other
     QString cause;        // why a transfer failed, when known (translated)
     QString hint;         // what the user may do about it, when known (translated)
     qint64 bytesSent = 0; // bytes of the file that the printer took
 };
-// The outcome of a result code alone.
-Outcome outcomeOf(int code, const QString &cause = QString());
+// The outcome of a result alone.
+Outcome outcomeOf(std::optional<SendResult> code, const QString &cause = QString());
 // The outcome of a request as the send thread reports it.
 Outcome outcomeOf(const SendReport &report);
 
-// The texts of the result codes 0 to 3, translated; empty for any other code.
-QString resultText(int code);
+// The texts of the results of a transfer (a cancel over raw TCP is a cancel), translated; empty
+// for the spooler failures of USB discovery.
+QString resultText(SendResult code);
 
 // What a user reads after a failure with nothing sent: that nothing was, and the hint.
 QString nothingSentText(const QString &hint);
