@@ -133,6 +133,7 @@ void TestSendThreadDevice::send(const QString &device, const QByteArray &command
                                 const QString &file, quint32 baud, quint8 parity)
 {
     SendProperties p;
+    p.Kind = PortKind::Serial;
     p.PortType = device;
     p.Command = command;
     p.FileName = file;

@@ -78,6 +78,7 @@ void TestSendThreadFtp::send(const FtpServer &server, const QString &file, const
                              const QString &password, bool passive)
 {
     SendProperties p = FThread->properties();
+    p.Kind = PortKind::Ftp;
     p.PortType = QStringLiteral("FTP");
     p.IPAddress = QStringLiteral("127.0.0.1");
     p.IPPort = QString::number(server.port());
@@ -275,6 +276,7 @@ void TestSendThreadFtp::noServer()
     const quint16 port = probe.serverPort();
     probe.close();
     SendProperties p;
+    p.Kind = PortKind::Ftp;
     p.PortType = QStringLiteral("FTP");
     p.IPAddress = QStringLiteral("127.0.0.1");
     p.IPPort = QString::number(port);

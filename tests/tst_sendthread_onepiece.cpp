@@ -141,6 +141,7 @@ void TestSendThreadOnePiece::sendAndWait(const QByteArray &command, const QStrin
                                          const std::function<void()> &meanwhile)
 {
     SendProperties p = FThread->properties();
+    p.Kind = PortKind::Serial;
     p.PortType = QStringLiteral("/dev/ttyTEST");
     p.Command = command;
     p.FileName = fileName;
@@ -252,6 +253,7 @@ void TestSendThreadOnePiece::cancelDuringWrite()
     FLog->writeDelayMs = 500;
     const QByteArray content(1000, 'C');
     SendProperties p = FThread->properties();
+    p.Kind = PortKind::Serial;
     p.PortType = QStringLiteral("/dev/ttyTEST");
     p.FileName = writeFile(content);
     FThread->setProperties(p);

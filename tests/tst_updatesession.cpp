@@ -54,6 +54,7 @@ Workflow::UpdatePlan planFor(const QString &portType, int delayMs = 0)
 {
     Workflow::UpdatePlan plan;
     plan.properties.PortType = portType;
+    plan.properties.Kind = portType == PortTypes::Ip ? PortKind::RawTcp : PortKind::Serial;
     plan.properties.FileName = QStringLiteral("fw.n2");
     plan.waitDelayMs = delayMs;
     return plan;
@@ -97,7 +98,7 @@ UpdateSession &TestUpdateSession::start(ScriptedTransport::Script script,
 {
     FThread = std::make_unique<TSendThread>();
     FThread->setTransportFactory(
-        [script](const QString &) { return std::make_unique<ScriptedTransport>(script); });
+        [script](PortKind) { return std::make_unique<ScriptedTransport>(script); });
     FThread->start();
     FSession = std::make_unique<UpdateSession>(*FThread, nullptr, FClock.factory());
     FSession->start(plan, waitMs);

@@ -247,6 +247,7 @@ SendProperties TestUsb::usbRequest(const QString &printer, const QByteArray &com
                                    const QByteArray &file)
 {
     SendProperties p;
+    p.Kind = PortKind::Usb;
     p.PortType = PortTypes::Usb;
     p.USBPrinterName = printer;
     p.Command = command;
@@ -486,6 +487,7 @@ void TestUsb::rawPrinter()
     log.refuseWrite = refuse == u"write";
     log.refuseFinish = refuse == u"finish";
     SendProperties p;
+    p.Kind = PortKind::Usb;
     p.PortType = PortTypes::Usb;
     p.USBPrinterName = QStringLiteral("Bench");
     PortOpenError openError;

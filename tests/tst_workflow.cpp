@@ -299,13 +299,20 @@ void TestWorkflow::devicePlans()
     QCOMPARE(Workflow::planUpdate(choice, GlobalSettings()).plan->properties.PortType,
              QStringLiteral("/dev/usb/lp0"));
 
-    // No port to send to (a computer without parallel ports), or a name the send thread reads
-    // as another transport: refused.
-    for (const char *device : {"", "  ", "IP", "USB", "FTP"}) {
+    // No port to send to (a computer without parallel ports): refused.
+    for (const char *device : {"", "  "}) {
         choice.device = QString::fromLatin1(device);
         const auto refused = Workflow::planUpdate(choice, GlobalSettings());
         QVERIFY2(!refused.plan, device);
         QCOMPARE(refused.refusal.text, QStringLiteral("Please choose the port of the printer."));
+    }
+    // The port's kind, not its name, decides the transport: a device may be called anything.
+    for (const char *device : {"IP", "USB", "FTP"}) {
+        choice.device = QString::fromLatin1(device);
+        const auto planned = Workflow::planUpdate(choice, GlobalSettings());
+        QVERIFY2(planned.plan, device);
+        QCOMPARE(planned.plan->properties.Kind, PortKind::Parallel);
+        QCOMPARE(planned.plan->properties.PortType, QString::fromLatin1(device));
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include "translation/tr.h"
 
-#include <unistd.h>
-
 Console &Console::instance()
 {
     static Console console;
@@ -59,16 +57,6 @@ void Console::usage(const QString &text, const QString &command)
     std::fprintf(stderr, "quorvane-cli: %s\n%s\n", qUtf8Printable(text),
                  qUtf8Printable(Texts::tr("Try 'quorvane-cli %1--help'.").arg(help)));
     std::fflush(stderr);
-}
-
-bool Console::stderrIsTerminal()
-{
-    return isatty(STDERR_FILENO) == 1;
-}
-
-bool Console::stdinIsTerminal()
-{
-    return isatty(STDIN_FILENO) == 1;
 }
 
 QString Console::bytes(qint64 count)

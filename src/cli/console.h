@@ -42,10 +42,6 @@ public:
     // A usage error: one line and where to read more.
     void usage(const QString &text, const QString &command = QString());
 
-    // Whether stderr (and stdin) is a terminal.
-    static bool stderrIsTerminal();
-    static bool stdinIsTerminal();
-
     // Sizes as people read them: "512 bytes", "1.5 KiB", "3.2 MiB", "1.0 GiB".
     static QString bytes(qint64 count);
 

@@ -4,6 +4,7 @@
 #include "console.h"
 #include "exitcodes.h"
 #include "translation/tr.h"
+#include "workflow/portkinds.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,23 +23,8 @@ QStringList kinds(int model)
 QStringList ports(int model)
 {
     QStringList names;
-    for (const Catalogue::PortEntry port : Catalogue::facts(model).ports) {
-        switch (port) {
-        case Catalogue::PortEntry::Serial:
-            names << QStringLiteral("serial");
-            break;
-        case Catalogue::PortEntry::Parallel:
-            names << QStringLiteral("parallel");
-            break;
-        case Catalogue::PortEntry::Usb:
-            names << QStringLiteral("usb");
-            break;
-        case Catalogue::PortEntry::Ethernet:
-            names << (Catalogue::updatesOverFtp(model) ? QStringLiteral("ethernet(ftp)")
-                                                       : QStringLiteral("ethernet"));
-            break;
-        }
-    }
+    for (const Catalogue::PortEntry entry : Catalogue::facts(model).ports)
+        names << QLatin1String(Workflow::portKindFor(model, entry).listName);
     return names;
 }
 

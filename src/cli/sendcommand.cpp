@@ -3,7 +3,9 @@
 #include "common/regularfile.h"
 #include "console.h"
 #include "exitcodes.h"
+#include "sendoptions.h"
 #include "signalnotifier.h"
+#include "terminal.h"
 #include "translation/filetexts.h"
 #include "translation/tr.h"
 
@@ -17,71 +19,8 @@
 #include <QJsonObject>
 
 #include <cstdio>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
-
-// The options of each port; a port option of another port does not apply.
-const QStringList RawTcpOptions{QStringLiteral("--ip-port"), QStringLiteral("--connect-timeout"),
-                                QStringLiteral("--stall-timeout")};
-const QStringList FtpOptions{QStringLiteral("--ftp-password-file"),
-                             QStringLiteral("--ftp-password"), QStringLiteral("--ftp-active")};
-const QStringList SerialOptions{QStringLiteral("--baud"), QStringLiteral("--data-bits"),
-                                QStringLiteral("--parity"), QStringLiteral("--stop-bits")};
-const QStringList UsbOptions{QStringLiteral("--printer")};
-
-// "--ethernet HOST[:PORT]": an IPv6 address with a port is written in brackets.
-std::optional<std::pair<QString, QString>> splitHostPort(const QString &text)
-{
-    QString host = text;
-    QString port;
-    if (text.startsWith(QLatin1Char('['))) {
-        const qsizetype close = text.indexOf(QLatin1Char(']'));
-        if (close > 0 && close + 1 < text.size()) {
-            if (text.at(close + 1) != QLatin1Char(':'))
-                return std::nullopt;
-            host = text.left(close + 1);
-            port = text.mid(close + 2);
-            if (port.isEmpty())
-                return std::nullopt;
-        }
-    } else if (text.count(QLatin1Char(':')) == 1) {
-        host = text.section(QLatin1Char(':'), 0, 0);
-        port = text.section(QLatin1Char(':'), 1);
-        if (port.isEmpty())
-            return std::nullopt;
-    }
-    return std::pair{host, port};
-}
-
-// Turns the echo of a terminal off for its lifetime; nothing for other files.
-class EchoOff
-{
-public:
-    explicit EchoOff(int fd)
-    {
-        if (fd >= 0 && isatty(fd) && tcgetattr(fd, &FSaved) == 0) {
-            termios quiet = FSaved;
-            quiet.c_lflag &= ~tcflag_t(ECHO);
-            quiet.c_lflag |= ECHONL;
-            if (tcsetattr(fd, TCSAFLUSH, &quiet) == 0)
-                FFd = fd;
-        }
-    }
-    ~EchoOff()
-    {
-        if (FFd >= 0)
-            tcsetattr(FFd, TCSAFLUSH, &FSaved);
-    }
-    EchoOff(const EchoOff &) = delete;
-    EchoOff &operator=(const EchoOff &) = delete;
-
-private:
-    int FFd = -1;
-    termios FSaved{};
-};
 
 QString sha256Of(const QString &fileName)
 {
@@ -122,100 +61,7 @@ QString SendCommand::usage() const
 
 QList<OptionSpec> SendCommand::options() const
 {
-    const auto option = [](const char *name, const char *value, const QString &help,
-                           const char *shortName = "", QStringList values = {}) {
-        return OptionSpec(QLatin1String(name), QLatin1String(value), help, QLatin1String(shortName),
-                          false, std::move(values));
-    };
-    const GlobalSettings defaults;
-    const Workflow::SerialLine line;
-    return {
-        option("--model", "M", Texts::tr("the printer model")),
-        option("--file", "FILE", Texts::tr("the file to send")),
-        option("--kind", "KIND", Texts::tr("firmware (the default), bootloader or ppp"), "",
-               {QStringLiteral("firmware"), QStringLiteral("bootloader"), QStringLiteral("ppp"),
-                QStringLiteral("second")}),
-        option("--ethernet", "HOST[:PORT]",
-               Texts::tr("the printer's address (IPv4, [IPv6] or host name); the port is "
-                         "the raw TCP port, or the FTP server's for an FTP model")),
-        option("--ip-port", "N",
-               Texts::tr("raw TCP port (%1)").arg(Workflow::UpdateChoice().ipPort)),
-        option("--connect-timeout", "S",
-               Texts::tr("seconds to wait for the printer's answer (settings: "
-                         "Global.ConnectTimeOut, %1 by default)")
-                   .arg(defaults.connectTimeOutSeconds)),
-        option("--stall-timeout", "S",
-               Texts::tr("seconds the printer may take no data (settings: "
-                         "Global.StallTimeOut, %1 by default)")
-                   .arg(defaults.stallTimeOutSeconds)),
-        option("--ftp-password-file", "FILE|-",
-               Texts::tr("the FTP password: the first line of FILE, or of stdin for -; "
-                         "else $QUORVANE_FTP_PASSWORD; else the default of the settings")),
-        option("--ftp-password", "P",
-               Texts::tr("the FTP password itself; every user of this computer can read "
-                         "it in the process list: prefer --ftp-password-file")),
-        option("--ftp-active", "", Texts::tr("active FTP data connections")),
-        option("--serial", "DEVICE", Texts::tr("a serial port")),
-        option("--baud", "N", Texts::tr("serial line speed (%1)").arg(line.baudRate)),
-        option(
-            "--data-bits", "N", Texts::tr("serial data bits (%1)").arg(line.byteSize), "",
-            {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")}),
-        option("--parity", "P", Texts::tr("serial parity (none)"), "",
-               {QStringLiteral("none"), QStringLiteral("odd"), QStringLiteral("even")}),
-        option("--stop-bits", "S", Texts::tr("serial stop bits (1)"), "",
-               {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")}),
-        option("--parallel", "DEVICE", Texts::tr("a parallel port")),
-        option("--usb", "",
-               Texts::tr("the USB printer of the model in the print spooler (when there are "
-                         "several, name one with --printer)")),
-        option("--printer", "QUEUE",
-               Texts::tr("this printer of the print spooler, whatever its driver and port")),
-        option("--assume-yes", "", Texts::tr("send without asking on a terminal"), "-y"),
-        option("--dry-run", "", Texts::tr("check everything, send nothing"), "-n"),
-        option("--no-wait", "", Texts::tr("end when the file is out, without the install wait")),
-        option("--json", "", Texts::tr("one JSON object on stdout at the end")),
-    };
-}
-
-std::optional<QString> SendCommand::readFtpPassword(const Arguments &arguments,
-                                                    Workflow::UpdateChoice &choice)
-{
-    const QString file = arguments.value(QStringLiteral("--ftp-password-file"));
-    const bool given = arguments.has(QStringLiteral("--ftp-password"));
-    if (!file.isEmpty() && given)
-        return Texts::tr("give the FTP password once: --ftp-password-file or --ftp-password");
-    if (!file.isEmpty()) {
-        QFile source;
-        if (file == u"-") {
-            if (!source.open(stdin, QIODevice::ReadOnly))
-                return Texts::tr("the FTP password cannot be read from stdin");
-        } else if (const auto problem = RegularFile::open(source, file)) {
-            return Texts::tr("the FTP password file %1 cannot be read: %2")
-                .arg(file, Texts::whyNotReadable(*problem));
-        }
-        {
-            // Typed at a terminal, the password is not shown.
-            const EchoOff quiet(file == u"-" ? STDIN_FILENO : -1);
-            if (file == u"-" && isatty(STDIN_FILENO)) {
-                std::fputs("FTP password: ", stderr);
-                std::fflush(stderr);
-            }
-            FFtpPassword = QString::fromUtf8(source.readLine(4096))
-                               .remove(QLatin1Char('\n'))
-                               .remove(QLatin1Char('\r'));
-        }
-        if (FFtpPassword.isEmpty())
-            return Texts::tr("the first line of the FTP password file %1 is empty")
-                .arg(file == u"-" ? QStringLiteral("(stdin)") : file);
-    } else if (given) {
-        FFtpPassword = arguments.value(QStringLiteral("--ftp-password"));
-    } else if (!qEnvironmentVariable("QUORVANE_FTP_PASSWORD").isEmpty()) {
-        FFtpPassword = qEnvironmentVariable("QUORVANE_FTP_PASSWORD");
-    } else {
-        return std::nullopt; // the default password of the settings
-    }
-    choice.useDefaultPasswords = false;
-    return std::nullopt;
+    return sendOptionSpecs();
 }
 
 int SendCommand::usageError(const QString &text)
@@ -225,162 +71,29 @@ int SendCommand::usageError(const QString &text)
     return ExitCode::Usage;
 }
 
-std::optional<int> SendCommand::readChoice(const Arguments &arguments,
-                                           Workflow::UpdateChoice &choice, GlobalSettings &settings)
-{
-    FFileName = arguments.value(QStringLiteral("--file"));
-    if (!arguments.has(QStringLiteral("--model")) || !arguments.has(QStringLiteral("--file")))
-        return usageError(Texts::tr("send needs --model and --file"));
-
-    const QString modelText = arguments.value(QStringLiteral("--model"));
-    const Catalogue::ModelMatches matches = Catalogue::modelsMatching(modelText);
-    if (matches.named.size() != 1) {
-        // None named so (more than one cannot be: the names differ), perhaps the beginning of some.
-        QStringList candidates;
-        for (const int model : matches.candidates)
-            candidates << QStringLiteral("%1 (%2)").arg(Catalogue::displayName(model)).arg(model);
-        return usageError(
-            candidates.isEmpty()
-                ? Texts::tr("no printer model is named '%1'; 'quorvane-cli models' lists them")
-                      .arg(modelText)
-                : Texts::tr("no printer model is named '%1'; did you mean %2?")
-                      .arg(modelText,
-                           // TRANSLATORS: between the model names offered: "A (1), or B (2)"
-                           candidates.join(Texts::tr(", or "))));
-    }
-    choice.model = matches.named.front();
-
-    const QString kind = arguments.value(QStringLiteral("--kind"), QStringLiteral("firmware"));
-    choice.kind = kind == u"firmware" ? Catalogue::KindFirmware : Catalogue::KindSecond;
-    if (kind == u"bootloader")
-        choice.namedSecondKind = Catalogue::SecondKind::Bootloader;
-    else if (kind == u"ppp")
-        choice.namedSecondKind = Catalogue::SecondKind::Ppp;
-    choice.fileName = FFileName;
-
-    // Exactly one port, and only the options of that port.
-    const QList<std::pair<QString, Catalogue::PortEntry>> ports{
-        {QStringLiteral("--ethernet"), Catalogue::PortEntry::Ethernet},
-        {QStringLiteral("--serial"), Catalogue::PortEntry::Serial},
-        {QStringLiteral("--parallel"), Catalogue::PortEntry::Parallel},
-        {QStringLiteral("--usb"), Catalogue::PortEntry::Usb},
-    };
-    for (const auto &[option, entry] : ports) {
-        if (!arguments.has(option))
-            continue;
-        if (choice.port)
-            return usageError(
-                Texts::tr("give exactly one port: --ethernet, --serial, --parallel or --usb"));
-        choice.port = entry;
-        choice.device = arguments.value(option);
-    }
-    if (!choice.port)
-        return usageError(
-            Texts::tr("send needs a port: --ethernet, --serial, --parallel or --usb"));
-    QStringList allowed;
-    switch (*choice.port) {
-    case Catalogue::PortEntry::Ethernet:
-        allowed = Catalogue::updatesOverFtp(choice.model) ? FtpOptions : RawTcpOptions;
-        break;
-    case Catalogue::PortEntry::Serial:
-        allowed = SerialOptions;
-        break;
-    case Catalogue::PortEntry::Usb:
-        allowed = UsbOptions;
-        break;
-    case Catalogue::PortEntry::Parallel:
-        break;
-    }
-    for (const QStringList &portOptions : {RawTcpOptions, FtpOptions, SerialOptions, UsbOptions})
-        for (const QString &option : portOptions)
-            if (arguments.has(option) && !allowed.contains(option))
-                return usageError(
-                    Texts::tr("the option '%1' does not apply to this port or printer")
-                        .arg(option));
-
-    if (*choice.port == Catalogue::PortEntry::Ethernet) {
-        const auto hostPort = splitHostPort(choice.device);
-        if (!hostPort)
-            return usageError(Texts::tr("--ethernet takes HOST, HOST:PORT or [IPv6]:PORT, "
-                                        "not '%1'")
-                                  .arg(choice.device));
-        choice.address = hostPort->first;
-        choice.device.clear();
-        if (!hostPort->second.isEmpty() && arguments.has(QStringLiteral("--ip-port")))
-            return usageError(Texts::tr("the IP port is given twice (--ethernet and "
-                                        "--ip-port)"));
-        if (Catalogue::updatesOverFtp(choice.model) && !hostPort->second.isEmpty()) {
-            // The port of an FTP printer is the port of its FTP server.
-            if (const auto problem =
-                    GlobalSettings::check(QStringLiteral("FTPPort"), hostPort->second))
-                return usageError(QStringLiteral("--ethernet: %1").arg(*problem));
-            settings.ftpPort = hostPort->second.toInt();
-        } else {
-            choice.ipPort =
-                arguments.value(QStringLiteral("--ip-port"),
-                                hostPort->second.isEmpty() ? choice.ipPort : hostPort->second);
-        }
-        // The time-outs as settings values of this run, checked as such.
-        for (const auto &[option, key] :
-             {std::pair{QStringLiteral("--connect-timeout"), QStringLiteral("ConnectTimeOut")},
-              std::pair{QStringLiteral("--stall-timeout"), QStringLiteral("StallTimeOut")}}) {
-            if (!arguments.has(option))
-                continue;
-            if (const auto problem = GlobalSettings::check(key, arguments.value(option)))
-                return usageError(QStringLiteral("%1: %2").arg(option, *problem));
-            const int seconds = arguments.value(option).trimmed().toInt();
-            (key == u"ConnectTimeOut" ? settings.connectTimeOutSeconds
-                                      : settings.stallTimeOutSeconds) = seconds;
-        }
-        settings.ftpPassive = settings.ftpPassive && !arguments.has(QStringLiteral("--ftp-active"));
-        if (const auto problem = readFtpPassword(arguments, choice))
-            return usageError(*problem);
-    }
-    if (*choice.port == Catalogue::PortEntry::Usb) {
-        choice.usbPrinter = arguments.value(QStringLiteral("--printer"));
-        if (arguments.has(QStringLiteral("--printer")) && choice.usbPrinter.trimmed().isEmpty())
-            return usageError(Texts::tr("--printer takes the name of a spooler printer"));
-    }
-    if (*choice.port == Catalogue::PortEntry::Serial) {
-        if (arguments.has(QStringLiteral("--baud"))) {
-            bool ok = false;
-            choice.serial.baudRate = arguments.value(QStringLiteral("--baud")).toUInt(&ok);
-            if (!ok || choice.serial.baudRate == 0)
-                return usageError(Texts::tr("--baud takes a line speed such as 115200"));
-        }
-        // The other line options take their values from their lists (checked by the parser).
-        choice.serial.byteSize = quint8(
-            arguments.value(QStringLiteral("--data-bits"), QString::number(choice.serial.byteSize))
-                .toUInt());
-        const QStringList parities{QStringLiteral("none"), QStringLiteral("odd"),
-                                   QStringLiteral("even")};
-        if (arguments.has(QStringLiteral("--parity")))
-            choice.serial.parity =
-                quint8(parities.indexOf(arguments.value(QStringLiteral("--parity"))));
-        const QStringList stopBits{QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")};
-        if (arguments.has(QStringLiteral("--stop-bits")))
-            choice.serial.stopBits =
-                quint8(stopBits.indexOf(arguments.value(QStringLiteral("--stop-bits"))));
-    }
-    FNoWait = arguments.has(QStringLiteral("--no-wait"));
-    FAssumeYes = arguments.has(QStringLiteral("--assume-yes"));
-    FDryRun = arguments.has(QStringLiteral("--dry-run"));
-    choice.allowEmptyFile = false; // an empty firmware file on the command line is a mistake
-    return std::nullopt;
-}
-
 int SendCommand::run(const CliEnvironment &environment, const Arguments &arguments)
 {
     FJson = arguments.has(QStringLiteral("--json"));
+    FFileName = arguments.value(QStringLiteral("--file"));
     // From here on a signal cancels: before the transfer, by ending the program by it (nothing
     // was sent), during it through the cancel path.
     FSignals = std::make_unique<SignalNotifier>();
     connect(FSignals.get(), &SignalNotifier::signalled, this, &SendCommand::onSignal);
 
-    Workflow::UpdateChoice choice;
-    GlobalSettings settings = GlobalSettings::read(*environment.settings);
-    if (const auto exitCode = readChoice(arguments, choice, settings))
-        return *exitCode;
+    SendOptions options;
+    options.settings = GlobalSettings::read(*environment.settings);
+    if (const auto problem = readSendOptions(arguments, options, FSignals->descriptor())) {
+        if (problem->signal) {
+            endIfSignalled();
+            return ExitCode::Refused; // not reached: the signal ends the program
+        }
+        return usageError(problem->usage);
+    }
+    FFtpPassword = options.ftpPassword;
+    FNoWait = options.noWait;
+    FAssumeYes = options.assumeYes;
+    FDryRun = options.dryRun;
+
     // USB printers from the print spooler; a printer it cannot read is only mentioned.
     UsbDiscovery usb(systemSpooler(), [](SendResult code) {
         if (Console::instance().verbose())
@@ -391,24 +104,16 @@ int SendCommand::run(const CliEnvironment &environment, const Arguments &argumen
                     : Texts::tr("a printer's information cannot be read (%1)")
                           .arg(resultNumber(code)));
     });
-    if (FDryRun) {
-        const Workflow::PlanResult planned = Workflow::planUpdate(choice, settings);
-        if (!planned.plan)
-            return refuse(planned.refusal);
-        FPlan = *planned.plan;
-        if (FPlan.properties.PortType == PortTypes::Usb) {
-            Workflow::Refusal refusal;
-            if (Workflow::findUsbPrinter(choice, usb, *this, FPlan, refusal) !=
-                Workflow::Preparation::Ready)
-                return refuse(refusal);
-        }
-        return dryRun();
-    }
-    // The checks, then the questions, answered from the options and on a terminal.
-    const Workflow::Preparation prepared = Workflow::prepare(choice, settings, *this, &usb);
+    // The checks, then (unless this is a dry run) the questions, answered from the options and
+    // on a terminal.
+    const Workflow::Preparation prepared =
+        Workflow::prepare(options.choice, options.settings, *this, &usb,
+                          FDryRun ? Workflow::PrepareMode::Check : Workflow::PrepareMode::Send);
     if (prepared.status == Workflow::Preparation::Refused)
         return refuse(prepared.refusal);
     FPlan = prepared.plan;
+    if (FDryRun)
+        return dryRun();
     if (prepared.status == Workflow::Preparation::Declined) {
         endIfSignalled();
         finish(ExitCode::Refused, QStringLiteral("declined"), QStringLiteral("checks"),
@@ -477,7 +182,7 @@ int SendCommand::dryRun()
     Console::instance().status(FPlan.prepareText);
     // The one check that needs the network: the printer's name must resolve.
     const QString &address = FPlan.properties.IPAddress;
-    if (FPlan.properties.PortType == PortTypes::Ip && QHostAddress(address).isNull()) {
+    if (!address.isEmpty() && QHostAddress(address).isNull()) {
         const QHostInfo info = QHostInfo::fromName(address);
         endIfSignalled();
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
@@ -510,7 +215,7 @@ bool SendCommand::confirmPrepare(const Workflow::UpdatePlan &plan)
 {
     // The printer must be prepared: the text comes with the question, and without one it is
     // status (not with --quiet).
-    const bool ask = !FAssumeYes && Console::stdinIsTerminal() && Console::stderrIsTerminal();
+    const bool ask = !FAssumeYes && Terminal::stdinIsTerminal() && Terminal::stderrIsTerminal();
     if (!ask) {
         Console::instance().status(plan.prepareText);
         return true;
@@ -523,15 +228,10 @@ bool SendCommand::confirmPrepare(const Workflow::UpdatePlan &plan)
                                          Catalogue::displayName(plan.model), plan.target)));
     std::fflush(stderr);
     // The answer, unless a signal comes first.
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {FSignals->descriptor(), POLLIN, 0}};
-    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
-    }
-    if (fds[1].revents & POLLIN)
+    const std::optional<QString> answer = Terminal::readLine(FSignals->descriptor(), 64);
+    if (!answer)
         return false;
-    char answer[64] = {};
-    if (!std::fgets(answer, sizeof answer, stdin))
-        return false;
-    const QString reply = QString::fromLocal8Bit(answer).trimmed().toLower();
+    const QString reply = answer->trimmed().toLower();
     return reply == u"y" || reply == u"yes" || reply == Texts::tr("y") || reply == Texts::tr("yes");
 }
 

@@ -35,11 +35,6 @@ private:
     bool confirmPrepare(const Workflow::UpdatePlan &plan) override;
     bool ftpPassword(const QString &userName, QString &password) override;
     int chooseUsbPrinter(const QList<TUSBPrinter> &printers) override;
-    // The options as the user's choice; an exit code when they are wrong.
-    std::optional<int> readChoice(const Arguments &arguments, Workflow::UpdateChoice &choice,
-                                  GlobalSettings &settings);
-    std::optional<QString> readFtpPassword(const Arguments &arguments,
-                                           Workflow::UpdateChoice &choice);
     int refuse(const Workflow::Refusal &refusal);
     int usageError(const QString &text);
     int dryRun();
@@ -59,7 +54,6 @@ private:
     bool FNoWait = false;
     bool FAssumeYes = false;
     bool FDryRun = false;
-    bool FDeclined = false;
     int FSignal = 0;
     bool FCommandSent = false;
     bool FFinished = false;

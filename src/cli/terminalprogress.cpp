@@ -1,6 +1,7 @@
 #include "terminalprogress.h"
 
 #include "console.h"
+#include "terminal.h"
 #include "translation/tr.h"
 #include "workflow/updateworkflow.h"
 
@@ -12,7 +13,7 @@ constexpr qint64 RedrawIntervalMs = 100;
 } // namespace
 
 TerminalProgress::TerminalProgress()
-    : FTerminal(Console::stderrIsTerminal())
+    : FTerminal(Terminal::stderrIsTerminal())
 {}
 
 void TerminalProgress::transfer(qint64 sent, qint64 total)

@@ -10,12 +10,20 @@
 
 namespace {
 
-// The transport that a port type needs: raw TCP, FTP, or a one-piece port (USB, devices).
-QString transportKind(const QString &portType)
+// The transport of each port kind: a class of its own, made at the first request of the kind.
+std::unique_ptr<Transport> transportOf(PortKind kind, const PortWriterFactory &openPort)
 {
-    if (portType == PortTypes::Ip || portType == PortTypes::Ftp)
-        return portType;
-    return QStringLiteral("one-piece");
+    switch (kind) {
+    case PortKind::RawTcp:
+        return std::make_unique<TcpTransport>();
+    case PortKind::Ftp:
+        return std::make_unique<FtpTransport>();
+    case PortKind::Serial:
+    case PortKind::Parallel:
+    case PortKind::Usb:
+        break;
+    }
+    return std::make_unique<OnePieceTransport>(openPort);
 }
 
 } // namespace
@@ -56,7 +64,7 @@ public:
             return; // the first outcome of a request is its outcome
         if (code == SendResult::Failed && cancelled()) {
             // The abort of a cancelled request breaks its connection or write: a cancel.
-            code = cancelResultFor(FProperties.PortType);
+            code = cancelResultFor(FProperties.Kind);
         }
         FReport.code = code;
         if (code == SendResult::Failed) {
@@ -91,7 +99,7 @@ public:
     {
         if (!FReport.code) {
             if (cancelled())
-                result(cancelResultFor(FProperties.PortType), QString());
+                result(cancelResultFor(FProperties.Kind), QString());
             else if (!FProperties.FileName.isEmpty())
                 result(SendResult::Failed, Texts::tr("The transfer ended without a result."));
         }
@@ -213,23 +221,12 @@ TtavPrinterStatus TSendThread::GetUSBPrinterStatus()
     return usbDiscovery()->GetUSBPrinterStatus(properties().USBPrinterName);
 }
 
-std::unique_ptr<Transport> TSendThread::makeTransport(const QString &portType)
-{
-    if (FMakeTransport)
-        return FMakeTransport(portType);
-    if (portType == PortTypes::Ip)
-        return std::make_unique<TcpTransport>();
-    if (portType == PortTypes::Ftp)
-        return std::make_unique<FtpTransport>();
-    return std::make_unique<OnePieceTransport>(FOpenPort);
-}
-
-Transport &TSendThread::transportFor(const QString &portType)
+Transport &TSendThread::transportFor(PortKind kind)
 {
     // Each transport is made at its first request and kept until the thread ends.
-    std::unique_ptr<Transport> &transport = FTransports[transportKind(portType)];
+    std::unique_ptr<Transport> &transport = FTransports[kind];
     if (!transport)
-        transport = makeTransport(portType);
+        transport = FMakeTransport ? FMakeTransport(kind) : transportOf(kind, FOpenPort);
     return *transport;
 }
 
@@ -248,7 +245,7 @@ void TSendThread::run()
             number = FLatestRequest;
             request = FProperties;
         }
-        Transport &transport = transportFor(request.PortType);
+        Transport &transport = transportFor(request.Kind);
         {
             QMutexLocker lock(&FMutex);
             FRunningRequest = number;

@@ -36,9 +36,9 @@ class TSendThread : public QThread
     Q_OBJECT
 
 public:
-    // Makes the transport of a port type; called on the send thread, at the first request of
-    // that kind of transport.
-    using TransportFactory = std::function<std::unique_ptr<Transport>(const QString &portType)>;
+    // Makes the transport of a port kind; called on the send thread, at the first request of
+    // that kind.
+    using TransportFactory = std::function<std::unique_ptr<Transport>(PortKind kind)>;
 
     explicit TSendThread(QObject *owner = nullptr);
     // Ends the thread: CancelAll, then a wait. Owners that must not block use release().
@@ -87,8 +87,8 @@ public:
 
     // Where the one-piece ports (serial, parallel, USB) come from; set before start().
     void setPortWriterFactory(PortWriterFactory factory) { FOpenPort = std::move(factory); }
-    // Which transport carries a port type; set before start(). By default raw TCP for "IP",
-    // the FTP client for "FTP", the one-piece transport for "USB" and device names.
+    // Which transport carries a port kind, for a test; set before start(). By default the
+    // kind's own transport (raw TCP, the FTP client, the one-piece transport).
     void setTransportFactory(TransportFactory factory) { FMakeTransport = std::move(factory); }
 
 signals:
@@ -106,8 +106,7 @@ protected:
 private:
     class Request;
 
-    Transport &transportFor(const QString &portType);
-    std::unique_ptr<Transport> makeTransport(const QString &portType);
+    Transport &transportFor(PortKind kind);
     bool isCancelled(quint64 request) const { return FCancelledUpTo.load() >= request; }
 
     // One lock and one wait: the fields up to FActive are guarded by FMutex.
@@ -131,5 +130,5 @@ private:
     // On the send thread only.
     PortWriterFactory FOpenPort = openPortWriter;
     TransportFactory FMakeTransport;
-    std::map<QString, std::unique_ptr<Transport>> FTransports;
+    std::map<PortKind, std::unique_ptr<Transport>> FTransports;
 };

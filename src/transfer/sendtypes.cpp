@@ -18,9 +18,9 @@ std::optional<SendResult> resultOfNumber(int number)
     }
 }
 
-SendResult cancelResultFor(const QString &portType)
+SendResult cancelResultFor(PortKind kind)
 {
-    return portType == PortTypes::Ip ? SendResult::TcpCancelled : SendResult::Cancelled;
+    return kind == PortKind::RawTcp ? SendResult::TcpCancelled : SendResult::Cancelled;
 }
 
 QString notAvailableText(const QString &port)

@@ -48,9 +48,22 @@ constexpr int resultNumber(SendResult result)
 }
 std::optional<SendResult> resultOfNumber(int number);
 
-// The result with which a request over the port type reports a cancel.
-SendResult cancelResultFor(const QString &portType);
+// How a request reaches the printer, and so which transport carries it: a serial or parallel
+// device, a USB printer through the print spooler, raw TCP, or the printer's FTP server. The
+// port kinds' table of the workflow (workflow/portkinds.h) holds the rest of each kind.
+enum class PortKind
+{
+    Serial,
+    Parallel,
+    Usb,
+    RawTcp,
+    Ftp,
+};
 
+// The result with which a request over the port kind reports a cancel.
+SendResult cancelResultFor(PortKind kind);
+
+// The names of the PortType field for the kinds that are not devices.
 namespace PortTypes {
 inline const QString Ip = QStringLiteral("IP");
 inline const QString Ftp = QStringLiteral("FTP");
@@ -76,7 +89,8 @@ constexpr int DefaultStallTimeOutMs = 60000;
 // calls Send(); the thread takes a copy when it wakes, so a request always sees one consistent set.
 struct SendProperties
 {
-    QString PortType;                      // "IP", "FTP", "USB" or a device name
+    PortKind Kind = PortKind::RawTcp;      // how the printer is reached
+    QString PortType;                      // "IP", "FTP", "USB" or the device's name
     QString IPAddress;                     // dotted IPv4 address, for TCP and FTP
     QString IPPort;                        // TCP port as decimal text
     QByteArray Command;                    // bytes sent ahead of the file; empty: no command phase

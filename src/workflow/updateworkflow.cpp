@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "common/regularfile.h"
 #include "ipv4address.h"
+#include "portkinds.h"
 #include "translation/filetexts.h"
 #include "translation/tr.h"
 
@@ -46,37 +47,10 @@ QByteArray commandFor(int model, int kind)
 
 namespace {
 
-constexpr int UsbWaitDelayMs = 8000;
-
 PlanResult refuse(Refusal::Reason reason, const QString &text, const QString &subject = QString(),
                   const QString &cause = QString())
 {
     return PlanResult{std::nullopt, Refusal{reason, text, subject, cause}};
-}
-
-// The name of a port entry in messages: the device for serial and parallel ports.
-QString portName(Catalogue::PortEntry port, const QString &device)
-{
-    switch (port) {
-    case Catalogue::PortEntry::Serial:
-        return device.isEmpty() ? Texts::tr("serial") : device;
-    case Catalogue::PortEntry::Parallel:
-        return device.isEmpty() ? Texts::tr("parallel") : device;
-    case Catalogue::PortEntry::Usb:
-        return Texts::tr("USB");
-    case Catalogue::PortEntry::Ethernet:
-        break;
-    }
-    return Texts::tr("Ethernet");
-}
-
-std::optional<quint16> ipPortNumber(const QString &text)
-{
-    bool ok = false;
-    const uint port = text.trimmed().toUInt(&ok);
-    if (!ok || port < 1 || port > 65535)
-        return std::nullopt;
-    return quint16(port);
 }
 
 } // namespace
@@ -154,10 +128,11 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
     if (!choice.port)
         return refuse(Refusal::BadChoice, Texts::tr("Please choose the port of the printer."));
     const Catalogue::PortEntry port = *choice.port;
+    const PortKindRow &kind = portKindFor(model, port);
     if (!Catalogue::offersPort(model, port))
         return refuse(Refusal::PortNotOffered,
                       Texts::tr("The printer %1 cannot be updated over the port %2.")
-                          .arg(Catalogue::displayName(model), portName(port, QString())),
+                          .arg(Catalogue::displayName(model), Texts::tr(kind.name)),
                       Catalogue::displayName(model));
 
     UpdatePlan plan;
@@ -168,67 +143,13 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
     p.ConnectTimeOut = settings.connectTimeOutSeconds * 1000;
     p.StallTimeOut = settings.stallTimeOutSeconds * 1000;
     p.FtpPassive = settings.ftpPassive;
-
-    std::optional<QString> address;
-    QString host; // the address as it stands before a port: an IPv6 address in brackets
-    if (port == Catalogue::PortEntry::Ethernet) {
-        address = printerAddress(choice.address);
-        if (!address)
-            return refuse(Refusal::BadAddress,
-                          Texts::tr("\"%1\" is not a valid IP address. Please enter the printer's "
-                                    "IP address, such as 192.168.10.110.")
-                              .arg(choice.address.trimmed()),
-                          choice.address.trimmed());
-        host =
-            address->contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(*address) : *address;
-    }
-    if (port == Catalogue::PortEntry::Ethernet && Catalogue::updatesOverFtp(model)) {
-        // An upload to the printer's FTP server, with the account of the update kind.
-        p.PortType = PortTypes::Ftp;
-        p.IPAddress = *address;
-        p.IPPort = QString::number(settings.ftpPort);
-        p.FtpUserName = ftpUserName(choice.kind);
-        if (choice.useDefaultPasswords)
-            p.FtpPassword = choice.kind == Catalogue::KindSecond ? settings.ftpPasswordPpp
-                                                                 : settings.ftpPasswordFirmware;
-        plan.target = settings.ftpPort == 21
-                          ? QStringLiteral("ftp://%1").arg(host)
-                          : QStringLiteral("ftp://%1:%2").arg(host).arg(settings.ftpPort);
-    } else if (port == Catalogue::PortEntry::Ethernet) {
-        const auto ipPort = ipPortNumber(choice.ipPort);
-        if (!ipPort)
-            return refuse(Refusal::BadAddress,
-                          Texts::tr("The IP port must be a number from 1 to 65535."),
-                          QStringLiteral("%1:%2").arg(choice.address.trimmed(), choice.ipPort));
-        p.PortType = PortTypes::Ip;
-        p.IPAddress = *address;
-        p.IPPort = QString::number(*ipPort);
-        plan.target = QStringLiteral("%1:%2").arg(host, p.IPPort);
-    } else if (port == Catalogue::PortEntry::Usb) {
-        // A printer of the print spooler: which one is found before the update (findUsbPrinter).
-        p.PortType = PortTypes::Usb;
-        p.USBPrinterName = choice.usbPrinter;
-        plan.target = choice.usbPrinter.isEmpty() ? Texts::tr("USB") : choice.usbPrinter;
-    } else {
-        // A serial or parallel device, by its name; the line settings count for a terminal.
-        const QString device = choice.device.trimmed();
-        if (device.isEmpty() || device == PortTypes::Ip || device == PortTypes::Ftp ||
-            device == PortTypes::Usb)
-            return refuse(Refusal::BadChoice, Texts::tr("Please choose the port of the printer."),
-                          device);
-        p.PortType = device;
-        p.BaudRate = choice.serial.baudRate;
-        p.ByteSize = choice.serial.byteSize;
-        p.Parity = choice.serial.parity;
-        p.StopBits = choice.serial.stopBits;
-        plan.target = device;
-    }
+    if (const auto refusal = kind.setUp(choice, settings, plan))
+        return PlanResult{std::nullopt, *refusal};
 
     p.Command = commandFor(model, choice.kind);
     p.FileName = choice.fileName;
     plan.fileSize = FileSizeByName(choice.fileName);
     plan.waitMs = Catalogue::updateWaitMs(model, choice.kind);
-    plan.waitDelayMs = port == Catalogue::PortEntry::Usb ? UsbWaitDelayMs : 0;
     plan.prepareText = prepareText(model, choice.kind);
     return PlanResult{plan, {}};
 }
@@ -328,7 +249,7 @@ QString printerStatusName(TtavPrinterStatus status)
 }
 
 Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
-                    UpdateQuestions &questions, UsbDiscovery *usb)
+                    UpdateQuestions &questions, UsbDiscovery *usb, PrepareMode mode)
 {
     Preparation result;
     PlanResult planned = planUpdate(choice, settings);
@@ -338,7 +259,7 @@ Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
     }
     result.plan = *planned.plan;
     SendProperties &p = result.plan.properties;
-    if (p.PortType == PortTypes::Usb) {
+    if (p.Kind == PortKind::Usb) {
         if (!usb) {
             result.refusal = Refusal{Refusal::NotAvailable, notAvailableText(Texts::tr("USB")),
                                      Texts::tr("USB"), QString()};
@@ -348,7 +269,11 @@ Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
         if (result.status != Preparation::Ready)
             return result;
     }
-    if (p.PortType == PortTypes::Ftp && !choice.useDefaultPasswords &&
+    if (mode == PrepareMode::Check) {
+        result.status = Preparation::Ready;
+        return result;
+    }
+    if (portKind(p.Kind).account && !choice.useDefaultPasswords &&
         !questions.ftpPassword(p.FtpUserName, p.FtpPassword)) {
         result.status = Preparation::Declined;
         return result;

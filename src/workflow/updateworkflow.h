@@ -18,6 +18,9 @@
 
 namespace Workflow {
 
+// The wait before the install time of a USB update is counted.
+constexpr int UsbWaitDelayMs = 8000;
+
 // The text that switches a printer into update mode, sent ahead of the firmware file.
 inline const QByteArray UpdateModeCommand = QByteArrayLiteral("q17;6914\r\n");
 
@@ -41,6 +44,7 @@ struct UpdateChoice
     SerialLine serial;
     QString address;                         // Ethernet: the printer's address as entered
     QString ipPort = QStringLiteral("9100"); // raw TCP: the TCP port as entered
+    bool ipPortWithAddress = false;          // the command line gave it with the address
     bool useDefaultPasswords = true;         // FTP
     bool allowEmptyFile = true;              // an empty file is sent as it is
     // The second kind the user named ("bootloader", "ppp"); None: whichever the model has.
@@ -129,10 +133,19 @@ struct Preparation
     Refusal refusal;
 };
 
+// What a preparation is for: an update to send, or a check of everything that sends nothing and
+// asks no question (a dry run).
+enum class PrepareMode
+{
+    Send,
+    Check
+};
+
 // planUpdate, then the questions: what the Update button and "quorvane-cli send" do before
 // they send. USB updates find their printer through usb (the send thread's discovery).
 Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
-                    UpdateQuestions &questions, UsbDiscovery *usb = nullptr);
+                    UpdateQuestions &questions, UsbDiscovery *usb = nullptr,
+                    PrepareMode mode = PrepareMode::Send);
 
 // The printer of a USB plan: the one the choice names, else the one discovery finds (asking the
 // user among several); then its state must let the update go. Sets the plan's printer and target.

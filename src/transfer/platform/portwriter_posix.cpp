@@ -7,7 +7,7 @@
 
 std::unique_ptr<PortWriter> openPortWriter(const SendProperties &properties, PortOpenError *error)
 {
-    if (properties.PortType == PortTypes::Usb)
+    if (properties.Kind == PortKind::Usb)
         return openSpoolerPort(systemSpooler(), properties, error);
     return openDevicePort(properties, error);
 }
