@@ -331,56 +331,46 @@ void SendCommand::onFinished()
     FProgress.finishLine();
     Console &console = Console::instance();
     const Workflow::Outcome &outcome = FSession->outcome();
-    const SendReport &report = FSession->report();
+    const ExitOf exit = exitOf(outcome.kind);
     switch (outcome.kind) {
     case Workflow::Outcome::Finished:
         if (FSession->stage() == UpdateSession::Stage::Done) {
             console.status(Workflow::updateDoneText());
-            finish(ExitCode::Done, QStringLiteral("done"), QStringLiteral("done"),
+            finish(exit.code, QStringLiteral("done"), QStringLiteral("done"),
                    Workflow::updateDoneText());
         } else {
             // Interrupted while the printer installs the file: only the wait was given up.
             console.notice(Workflow::waitAbandonedText());
-            finish(ExitCode::Done, QStringLiteral("cancelled"), QStringLiteral("install-wait"),
+            finish(exit.code, QStringLiteral("cancelled"), QStringLiteral("install-wait"),
                    Workflow::waitAbandonedText());
         }
         return;
     case Workflow::Outcome::Cancelled:
         console.notice(outcome.text);
-        finish(ExitCode::Failed, QStringLiteral("cancelled"),
-               report.reachedPrinter ? QStringLiteral("transfer") : QStringLiteral("connect"),
-               outcome.text);
-        return;
-    case Workflow::Outcome::LoginRefused:
-        console.error(FPlan.target, outcome.text);
-        finish(ExitCode::LoginRefused, QStringLiteral("login-refused"), QStringLiteral("connect"),
-               outcome.text);
-        return;
-    case Workflow::Outcome::Unreachable:
-        console.error(FPlan.target, outcome.text, outcome.cause,
-                      Workflow::nothingSentText(outcome.hint));
-        finish(ExitCode::Unreachable, QStringLiteral("unreachable"), QStringLiteral("connect"),
-               outcome.text);
-        return;
-    case Workflow::Outcome::Refused:
-        // Nothing went out: the file, or the printer, refused the update.
-        console.error(FPlan.target, outcome.text, outcome.cause);
-        finish(ExitCode::Refused, QStringLiteral("refused"), QStringLiteral("transfer"),
-               outcome.text);
-        return;
-    case Workflow::Outcome::Failed:
-        console.error(FPlan.target, outcome.text, outcome.cause, outcome.hint);
-        finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"),
+        finish(exit.code, QLatin1String(exit.result),
+               FSession->report().reachedPrinter ? QStringLiteral("transfer")
+                                                 : QStringLiteral("connect"),
                outcome.text);
         return;
     case Workflow::Outcome::Other: {
         const int number = outcome.code ? resultNumber(*outcome.code) : -1;
         console.error(FPlan.target, Texts::tr("The transfer ended with the code %1.").arg(number));
-        finish(ExitCode::Failed, QStringLiteral("failed"), QStringLiteral("transfer"),
+        finish(exit.code, QLatin1String(exit.result), QLatin1String(exit.stage),
                Texts::tr("unexpected result code %1").arg(number));
         return;
     }
+    case Workflow::Outcome::Failed:
+    case Workflow::Outcome::LoginRefused:
+    case Workflow::Outcome::Refused:
+    case Workflow::Outcome::Unreachable:
+        break;
     }
+    // A failure: where and why, and what to do; nothing sent is said so.
+    console.error(FPlan.target, outcome.text, outcome.cause,
+                  outcome.kind == Workflow::Outcome::Unreachable
+                      ? Workflow::nothingSentText(outcome.hint)
+                      : outcome.hint);
+    finish(exit.code, QLatin1String(exit.result), QLatin1String(exit.stage), outcome.text);
 }
 
 void SendCommand::finish(int exitCode, const QString &result, const QString &stage,
