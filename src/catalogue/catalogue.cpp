@@ -350,6 +350,32 @@ bool offersPort(int model, PortEntry port)
     return std::find(ports.begin(), ports.end(), port) != ports.end();
 }
 
+bool Model::offers(PortEntry port) const
+{
+    return std::find(ports.begin(), ports.end(), port) != ports.end();
+}
+
+std::optional<Model> model(int index)
+{
+    if (!isValidModel(index))
+        return std::nullopt;
+    const ModelFacts &f = facts(index);
+    Model m;
+    m.index = index;
+    m.displayName = displayName(index);
+    m.secondKind = f.secondKind;
+    m.kindCount = updateKindCount(index);
+    m.ports = f.ports;
+    m.ethernet = f.ethernet;
+    m.prepare = f.prepare;
+    for (int kind = 0; kind < m.kindCount; ++kind) {
+        m.extension[size_t(kind)] = expectedExtension(index, kind);
+        m.waitMs[size_t(kind)] = updateWaitMs(index, kind);
+        m.sendsCommand[size_t(kind)] = sendsUpdateCommand(index, kind);
+    }
+    return m;
+}
+
 } // namespace Catalogue
 
 qint64 FileSizeByName(const QString &name)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Catalogue {
@@ -120,6 +121,26 @@ struct ModelMatches
 ModelMatches modelsMatching(const QString &text);
 
 const ModelFacts &facts(int model);
+
+// One model as the update reads it: every fact of it in one record, taken in one call.
+struct Model
+{
+    int index = -1;
+    QString displayName;
+    SecondKind secondKind = SecondKind::None;
+    int kindCount = 1;
+    std::vector<PortEntry> ports;
+    EthernetMode ethernet = EthernetMode::None;
+    PrepareKind prepare = PrepareKind::Ready;
+    // By update kind index (firmware, the second kind):
+    std::array<QString, 2> extension;   // the extension its files must have, dot included
+    std::array<int, 2> waitMs{};        // the install time
+    std::array<bool, 2> sendsCommand{}; // the update-mode command goes first
+
+    bool offers(PortEntry port) const;
+};
+// The model's record; nothing for an index that is no model.
+std::optional<Model> model(int index);
 
 // The firmware extension, dot included (".tfw" for model 29).
 QString firmwareExtension(int model);

@@ -22,12 +22,20 @@ QString fileExtension(const QString &fileName)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-std::optional<QString> checkFile(int model, int kind, const QString &fileName)
+namespace {
+
+PlanResult refuse(Refusal::Reason reason, const QString &text, const QString &subject = QString(),
+                  const QString &cause = QString())
+{
+    return PlanResult{std::nullopt, Refusal{reason, text, subject, cause}};
+}
+
+// The file checks against the extension that the model and update kind want.
+std::optional<QString> checkFileFor(const QString &expected, const QString &fileName)
 {
     const QFileInfo info(fileName);
     if (fileName.isEmpty() || !info.exists() || info.isDir())
         return Texts::tr("File not found %s").replace(QLatin1String("%s"), fileName);
-    const QString expected = Catalogue::expectedExtension(model, kind);
     if (fileExtension(fileName).compare(expected, Qt::CaseInsensitive) != 0)
         return Texts::tr("The file %s is not a valid firmware file for this printer !")
             .replace(QLatin1String("%s"), info.fileName());
@@ -40,20 +48,60 @@ std::optional<QString> checkFile(int model, int kind, const QString &fileName)
     return std::nullopt;
 }
 
+QString kindNameOf(Catalogue::SecondKind second, int kind)
+{
+    if (kind != Catalogue::KindSecond)
+        return QStringLiteral("firmware");
+    return second == Catalogue::SecondKind::Ppp ? QStringLiteral("ppp")
+                                                : QStringLiteral("bootloader");
+}
+
+QString prepareTextOf(const Catalogue::Model &model, int kind)
+{
+    if (kind == Catalogue::KindSecond) {
+        if (model.secondKind == Catalogue::SecondKind::Ppp)
+            return Texts::tr("Prepare the printer to send your PPP file:\r\n"
+                             " 1) Check that the printer is on\r\n"
+                             " 2) Check that there is no error (red led on)");
+        return Texts::tr("Prepare the printer to update the bootloader:\r\n"
+                         " 1) Check that the printer is on\r\n"
+                         " 2) Check that there is no error (red led on)");
+    }
+    switch (model.prepare) {
+    case Catalogue::PrepareKind::FunctionKeys:
+        return Texts::tr("Prepare the printer to update the firmware:\r\n"
+                         " 1) Switch the printer off, press simultaneously the four function keys "
+                         "and switch it on again.\r\n"
+                         " 2) Check that the screen is displaying \"SYSTEM UPDATE\"\r\n"
+                         "\r\n"
+                         "Now the printer is waiting for the firmware, validating this dialog will "
+                         "begin the update.");
+    case Catalogue::PrepareKind::RedLed:
+        return Texts::tr("Prepare the printer to update the firmware:\r\n"
+                         " 1) Check that the printer is on\r\n"
+                         " 2) Check that there is no error (red led on)");
+    case Catalogue::PrepareKind::Ready:
+        break;
+    }
+    return Texts::tr("Prepare the printer to update the firmware:\r\n"
+                     " 1) Make sure that your printer is online\r\n"
+                     " 2) Take care that there is no error and that the printer displays "
+                     "'Ready'.\r\n"
+                     "Now the printer is waiting for the firmware, validating this dialog will "
+                     "begin the update.");
+}
+
+} // namespace
+
+std::optional<QString> checkFile(int model, int kind, const QString &fileName)
+{
+    return checkFileFor(Catalogue::expectedExtension(model, kind), fileName);
+}
+
 QByteArray commandFor(int model, int kind)
 {
     return Catalogue::sendsUpdateCommand(model, kind) ? UpdateModeCommand : QByteArray();
 }
-
-namespace {
-
-PlanResult refuse(Refusal::Reason reason, const QString &text, const QString &subject = QString(),
-                  const QString &cause = QString())
-{
-    return PlanResult{std::nullopt, Refusal{reason, text, subject, cause}};
-}
-
-} // namespace
 
 std::optional<QString> printerAddress(const QString &text)
 {
@@ -84,37 +132,34 @@ QString ftpUserName(int kind)
 
 QString kindName(int model, int kind)
 {
-    if (kind != Catalogue::KindSecond)
-        return QStringLiteral("firmware");
-    return Catalogue::facts(model).secondKind == Catalogue::SecondKind::Ppp
-               ? QStringLiteral("ppp")
-               : QStringLiteral("bootloader");
+    return kindNameOf(Catalogue::facts(model).secondKind, kind);
 }
 
 PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings)
 {
-    if (!Catalogue::isValidModel(choice.model))
+    // The model's facts, read once.
+    const std::optional<Catalogue::Model> model = Catalogue::model(choice.model);
+    if (!model)
         return refuse(Refusal::BadChoice,
                       Texts::tr("There is no printer model %1.").arg(choice.model));
-    const int model = choice.model;
-    if (choice.kind < 0 || choice.kind >= Catalogue::updateKindCount(model))
+    const QString &name = model->displayName;
+    if (choice.kind < 0 || choice.kind >= model->kindCount)
         return refuse(Refusal::KindNotOffered,
-                      Texts::tr("The printer %1 has no second update kind.")
-                          .arg(Catalogue::displayName(model)),
-                      Catalogue::displayName(model));
+                      Texts::tr("The printer %1 has no second update kind.").arg(name), name);
     if (choice.kind == Catalogue::KindSecond &&
         choice.namedSecondKind != Catalogue::SecondKind::None &&
-        choice.namedSecondKind != Catalogue::facts(model).secondKind)
-        return refuse(Refusal::KindNotOffered,
-                      Texts::tr("The printer %1 has no %2 update.")
-                          .arg(Catalogue::displayName(model),
-                               QLatin1String(choice.namedSecondKind == Catalogue::SecondKind::Ppp
-                                                 ? "PPP"
-                                                 : "bootloader")),
-                      Catalogue::displayName(model),
-                      Texts::tr("its second update kind is %1").arg(kindName(model, choice.kind)));
-    if (const auto refusal = checkFile(model, choice.kind, choice.fileName)) {
-        const QString expected = Catalogue::expectedExtension(model, choice.kind);
+        choice.namedSecondKind != model->secondKind)
+        return refuse(
+            Refusal::KindNotOffered,
+            Texts::tr("The printer %1 has no %2 update.")
+                .arg(name, QLatin1String(choice.namedSecondKind == Catalogue::SecondKind::Ppp
+                                             ? "PPP"
+                                             : "bootloader")),
+            name,
+            Texts::tr("its second update kind is %1")
+                .arg(kindNameOf(model->secondKind, choice.kind)));
+    const QString &expected = model->extension[size_t(choice.kind)];
+    if (const auto refusal = checkFileFor(expected, choice.fileName)) {
         const bool wrongExtension =
             QFileInfo(choice.fileName).isFile() &&
             fileExtension(choice.fileName).compare(expected, Qt::CaseInsensitive) != 0;
@@ -127,16 +172,15 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
                       choice.fileName);
     if (!choice.port)
         return refuse(Refusal::BadChoice, Texts::tr("Please choose the port of the printer."));
-    const Catalogue::PortEntry port = *choice.port;
-    const PortKindRow &kind = portKindFor(model, port);
-    if (!Catalogue::offersPort(model, port))
+    const PortKindRow &kind = portKindFor(model->index, *choice.port);
+    if (!model->offers(*choice.port))
         return refuse(Refusal::PortNotOffered,
                       Texts::tr("The printer %1 cannot be updated over the port %2.")
-                          .arg(Catalogue::displayName(model), Texts::tr(kind.name)),
-                      Catalogue::displayName(model));
+                          .arg(name, Texts::tr(kind.name)),
+                      name);
 
     UpdatePlan plan;
-    plan.model = model;
+    plan.model = model->index;
     plan.kind = choice.kind;
     SendProperties &p = plan.properties;
     p.ESCtTimeOut = settings.escTimeOutMs;
@@ -146,11 +190,11 @@ PlanResult planUpdate(const UpdateChoice &choice, const GlobalSettings &settings
     if (const auto refusal = kind.setUp(choice, settings, plan))
         return PlanResult{std::nullopt, *refusal};
 
-    p.Command = commandFor(model, choice.kind);
+    p.Command = model->sendsCommand[size_t(choice.kind)] ? UpdateModeCommand : QByteArray();
     p.FileName = choice.fileName;
     plan.fileSize = FileSizeByName(choice.fileName);
-    plan.waitMs = Catalogue::updateWaitMs(model, choice.kind);
-    plan.prepareText = prepareText(model, choice.kind);
+    plan.waitMs = model->waitMs[size_t(choice.kind)];
+    plan.prepareText = prepareTextOf(*model, choice.kind);
     return PlanResult{plan, {}};
 }
 
@@ -285,37 +329,7 @@ Preparation prepare(const UpdateChoice &choice, const GlobalSettings &settings,
 
 QString prepareText(int model, int kind)
 {
-    if (kind == Catalogue::KindSecond) {
-        if (Catalogue::facts(model).secondKind == Catalogue::SecondKind::Ppp)
-            return Texts::tr("Prepare the printer to send your PPP file:\r\n"
-                             " 1) Check that the printer is on\r\n"
-                             " 2) Check that there is no error (red led on)");
-        return Texts::tr("Prepare the printer to update the bootloader:\r\n"
-                         " 1) Check that the printer is on\r\n"
-                         " 2) Check that there is no error (red led on)");
-    }
-    switch (Catalogue::facts(model).prepare) {
-    case Catalogue::PrepareKind::FunctionKeys:
-        return Texts::tr("Prepare the printer to update the firmware:\r\n"
-                         " 1) Switch the printer off, press simultaneously the four function keys "
-                         "and switch it on again.\r\n"
-                         " 2) Check that the screen is displaying \"SYSTEM UPDATE\"\r\n"
-                         "\r\n"
-                         "Now the printer is waiting for the firmware, validating this dialog will "
-                         "begin the update.");
-    case Catalogue::PrepareKind::RedLed:
-        return Texts::tr("Prepare the printer to update the firmware:\r\n"
-                         " 1) Check that the printer is on\r\n"
-                         " 2) Check that there is no error (red led on)");
-    case Catalogue::PrepareKind::Ready:
-        break;
-    }
-    return Texts::tr("Prepare the printer to update the firmware:\r\n"
-                     " 1) Make sure that your printer is online\r\n"
-                     " 2) Take care that there is no error and that the printer displays "
-                     "'Ready'.\r\n"
-                     "Now the printer is waiting for the firmware, validating this dialog will "
-                     "begin the update.");
+    return prepareTextOf(*Catalogue::model(model), kind);
 }
 
 Outcome outcomeOf(std::optional<SendResult> code, const QString &cause)
