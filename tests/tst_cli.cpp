@@ -1169,6 +1169,14 @@ void TestCli::firmwareList()
     QFile saved(into.filePath(QStringLiteral("n2fw.n2.zip")));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), archive);
+    QVERIFY2(!download.err.contains(QStringLiteral("not verified")), qPrintable(download.err));
+    // A row whose list publishes no checksum: downloaded, and said to be not verified.
+    server.put("k3.zip", "PK k3");
+    const Run unchecked =
+        run(options + QStringList{"firmware-download", "--model", "K3", "-o", into.path() + '/'});
+    QVERIFY2(unchecked.exitCode == 0, qPrintable(unchecked.err));
+    QVERIFY2(unchecked.err.contains(QStringLiteral("the file is not verified")),
+             qPrintable(unchecked.err));
 
     // A printer the list does not name, and a download that does not match its checksum.
     const Run unknown =
@@ -1186,33 +1194,36 @@ void TestCli::firmwareList()
 
 void TestCli::checkUpdate_data()
 {
+    // The checksum policy: a published one that differs fails; none published leaves the file
+    // downloaded but "verified": false.
     QTest::addColumn<QByteArray>("published");
     QTest::addColumn<bool>("download");
-    QTest::addColumn<bool>("sumMatches");
+    QTest::addColumn<QString>("sum"); // matches, differs or none
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("same version") << QByteArray(QUORVANE_VERSION) << false << true << 0;
-    QTest::newRow("newer") << QByteArray("99.0") << false << true << 10;
-    QTest::newRow("newer, downloaded and checked") << QByteArray("99.0") << true << true << 10;
-    QTest::newRow("newer, checksum differs") << QByteArray("99.0") << true << false << 1;
-    QTest::newRow("no page") << QByteArray() << false << true << 1;
+    QTest::newRow("same version") << QByteArray(QUORVANE_VERSION) << false << "matches" << 0;
+    QTest::newRow("newer") << QByteArray("99.0") << false << "matches" << 10;
+    QTest::newRow("newer, downloaded and checked") << QByteArray("99.0") << true << "matches" << 10;
+    QTest::newRow("newer, checksum differs") << QByteArray("99.0") << true << "differs" << 1;
+    QTest::newRow("newer, no checksum published") << QByteArray("99.0") << true << "none" << 10;
+    QTest::newRow("no page") << QByteArray() << false << "matches" << 1;
 }
 
 void TestCli::checkUpdate()
 {
     QFETCH(QByteArray, published);
     QFETCH(bool, download);
-    QFETCH(bool, sumMatches);
+    QFETCH(QString, sum);
     QFETCH(int, exitCode);
     HttpServer server;
     const QByteArray program("new program");
-    const QByteArray sum =
-        sumMatches ? QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex()
-                   : QByteArray(64, 'a');
+    const QByteArray checksum =
+        sum == u"matches" ? QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex()
+                          : QByteArray(64, 'a');
     if (!published.isEmpty())
         server.put("ftp/media/firmware/Quorvane.txt",
                    meta("Version", published) + meta("FileName", "../../quorvane-99.deb") +
                        meta("DownloadURL", server.base().toUtf8() + "/q.deb") +
-                       meta("SHA256", sum));
+                       (sum == u"none" ? QByteArray() : meta("SHA256", checksum)));
     server.put("q.deb", program);
     QTemporaryDir into;
     QStringList arguments{"--server", server.base(), "check-update", "--json"};
@@ -1220,10 +1231,15 @@ void TestCli::checkUpdate()
         arguments << "--download" << into.path();
     const Run r = run(arguments);
     QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
-    QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8())[QStringLiteral("exitCode")].toInt(), exitCode);
-    if (download) // the server's name, reduced to a bare name, inside the folder given
+    const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(json[QStringLiteral("exitCode")].toInt(), exitCode);
+    if (download) { // the server's name, reduced to a bare name, inside the folder given
         QCOMPARE(QFileInfo(into.filePath(QStringLiteral("quorvane-99.deb"))).size(),
                  program.size());
+        QCOMPARE(json[QStringLiteral("verified")].toBool(), sum == u"matches");
+        if (sum == u"none")
+            QVERIFY2(r.err.contains(QStringLiteral("not verified")), qPrintable(r.err));
+    }
 }
 
 void TestCli::languageOfTheMessages_data()

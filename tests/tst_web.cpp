@@ -494,8 +494,15 @@ void TestWeb::updateCheck()
     web->CurrentVersion = u"3.9.0.0"_qs;
     Answers answers;
     answers.file = FDir.filePath(u"setup-%1.exe"_qs.arg(sha256));
-    const bool downloaded = web->CheckForUpdate(answers);
+    using Result = TtavWebFileInfo::UpdateCheck::Result;
+    const TtavWebFileInfo::UpdateCheck check = web->CheckForUpdate(answers);
+    const bool downloaded = check.result == Result::Saved || check.result == Result::Started;
     QCOMPARE(downloaded, published != "3.9.0.0");
+    QCOMPARE(check.result == Result::Started, started);
+    if (downloaded)
+        QCOMPARE(check.checksum, sha256 == 1   ? InfoPage::Checksum::Verified
+                                 : sha256 == 0 ? InfoPage::Checksum::Mismatch
+                                               : InfoPage::Checksum::NotVerified);
     QCOMPARE(answers.opened.size(), started ? 1 : 0);
     QCOMPARE(answers.quitCalled, started);
     if (!message.isEmpty()) {

@@ -216,6 +216,16 @@ void TestWebWindow::firmwareDialog()
     QCOMPARE(done.size(), 1);
     QCOMPARE(done.first().text, u"Firmware download completed"_qs);
 
+    // A row whose list publishes no checksum: downloaded, and the box says it is not verified.
+    FServer->put(u"x"_qs, "PK k3");
+    const int k3 = int(printers.indexOf(u"K3"_qs));
+    QVERIFY(k3 >= 0);
+    dialog->downloadRow(k3);
+    done = MessageBox::takeRecords();
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(done.first().text, u"Firmware download completed\r\nThe list publishes no SHA-256 "
+                                u"checksum for it: the file is not verified."_qs);
+
     // Read once per run: a second opening shows the same rows without fetching.
     QDir(FServer->folder()).removeRecursively();
     acceptFirmwareDialogWhenShown(this);

@@ -168,19 +168,18 @@ int FirmwareDownloadCommand::run(const CliEnvironment &environment, const Argume
     // The archive of the firmware file, as the window saves it.
     QString file = FirmwareList::isTarGz(row->file) ? row->file : FirmwareList::withZip(row->file);
     const QString target = targetOf(arguments.value(QStringLiteral("--output")), file);
-    if (!cli.web.DoDownload(row->url, target, Texts::tr("Downloading file..."))) {
-        Console::instance().error(row->url, cli.web.LastError());
-        return ExitCode::Failed;
-    }
-    if (!row->sha256.isEmpty() &&
-        row->sha256.compare(cli.web.lastDownloadSha256(), Qt::CaseInsensitive) != 0) {
-        Console::instance().error(QDir::toNativeSeparators(target),
-                                  Texts::tr("the download does not match the SHA-256 checksum "
-                                            "that the list publishes; do not use it"));
+    const FirmwareList::Download download = FirmwareList::download(cli.web, *row, target);
+    if (!download.ok) {
+        Console::instance().error(download.checksum == InfoPage::Checksum::Mismatch
+                                      ? QDir::toNativeSeparators(target)
+                                      : row->url,
+                                  Texts::forDisplay(download.error));
         return ExitCode::Failed;
     }
     Console::instance().status(Texts::tr("Firmware download completed") + QLatin1String(": ") +
                                QDir::toNativeSeparators(target));
+    if (!download.checksumText().isEmpty())
+        Console::instance().notice(download.checksumText());
     return ExitCode::Done;
 }
 
@@ -196,14 +195,38 @@ QList<OptionSpec> CheckUpdateCommand::options() const
             {QStringLiteral("--json"), QString(), Texts::tr("one JSON value on stdout")}};
 }
 
+namespace {
+
+// The update check's questions, answered from the options: a download only with --download,
+// and nothing is ever started.
+class CliQuestions : public TtavWebFileInfo::Questions
+{
+public:
+    explicit CliQuestions(const QString &download)
+        : FDownload(download)
+    {}
+    bool confirmDownload(const QString &) override { return !FDownload.isEmpty(); }
+    std::optional<QString> chooseUpdateFile(const QString &) override { return FDownload; }
+    bool confirmInstall(const QString &) override { return false; }
+    bool open(const QString &, const QString &) override { return false; }
+    void quit() override {}
+
+private:
+    QString FDownload;
+};
+
+} // namespace
+
 int CheckUpdateCommand::run(const CliEnvironment &environment, const Arguments &arguments)
 {
+    using Result = TtavWebFileInfo::UpdateCheck::Result;
     const std::optional<QUrl> base = server(environment);
     if (!base)
         return ExitCode::Usage;
     CliWeb cli;
     TtavWebFileInfo &web = cli.web;
     ProgramPage::configure(web, *base);
+    web.setOptions(TtavWebFileInfo::wfioDisplayUI); // never started from here
 
     const bool json = arguments.has(QStringLiteral("--json"));
     QJsonObject report{{QStringLiteral("current"), web.CurrentVersion},
@@ -217,50 +240,61 @@ int CheckUpdateCommand::run(const CliEnvironment &environment, const Arguments &
         return code;
     };
 
-    if (!web.GetFileInfo()) {
+    CliQuestions questions(arguments.value(QStringLiteral("--download")));
+    const TtavWebFileInfo::UpdateCheck check = web.CheckForUpdate(questions);
+    switch (check.result) {
+    case Result::Failed:
         Console::instance().error(web.HomeURL(),
                                   Texts::forDisplay(Texts::tr("Could not retrieve version "
                                                               "information from the Internet.")),
                                   web.LastError());
         report.insert(QStringLiteral("message"), web.LastError());
         return finish(ExitCode::Failed, QStringLiteral("failed"));
-    }
-    report.insert(QStringLiteral("published"), web.FileVersion());
-    if (!web.IsNewerVersion()) {
+    case Result::Current:
+        report.insert(QStringLiteral("published"), web.FileVersion());
         Console::instance().status(Texts::tr("There is no update available."));
         return finish(ExitCode::Done, QStringLiteral("current"));
+    case Result::Newer:
+    case Result::DownloadFailed:
+    case Result::Saved:
+    case Result::Started:
+        break;
     }
+    report.insert(QStringLiteral("published"), web.FileVersion());
     Console::instance().status(
         Texts::forDisplay(Texts::tr("Current version is %1.\r\nVersion %2 is available.")
                               .arg(web.CurrentVersion, web.FileVersion())));
     report.insert(QStringLiteral("url"), web.DownloadURL());
-    if (!arguments.has(QStringLiteral("--download")))
+    if (check.result == Result::Newer)
         return finish(NewerVersion, QStringLiteral("newer"));
-
-    // Downloaded and checked, never started.
-    const QString path = arguments.value(QStringLiteral("--download"));
-    if (!web.DownloadFile(path)) {
+    if (check.result == Result::DownloadFailed) {
         Console::instance().error(web.DownloadURL(),
                                   Texts::forDisplay(Texts::tr("An error occurred while "
                                                               "downloading the update.")),
                                   web.LastError());
         return finish(ExitCode::Failed, QStringLiteral("failed"));
     }
+    // Downloaded, checked, never started.
     const QString saved = QDir::toNativeSeparators(web.destFile());
     report.insert(QStringLiteral("file"), saved);
     report.insert(QStringLiteral("sha256"), web.lastDownloadSha256());
-    const QString published = web.values().sha256.trimmed();
-    if (published.isEmpty() || published.compare(web.lastDownloadSha256(), Qt::CaseInsensitive)) {
-        Console::instance().error(
-            saved, published.isEmpty()
-                       ? Texts::tr("the information page publishes no SHA-256 checksum; the file "
-                                   "cannot be trusted")
-                       : Texts::tr("the download does not match the published SHA-256 checksum; "
-                                   "do not use it"));
-        return finish(ExitCode::Failed, QStringLiteral("unverified"));
+    report.insert(QStringLiteral("verified"), check.checksum == InfoPage::Checksum::Verified);
+    switch (check.checksum) {
+    case InfoPage::Checksum::Mismatch:
+        Console::instance().error(saved, Texts::tr("the download does not match the published "
+                                                   "SHA-256 checksum; do not use it"));
+        return finish(ExitCode::Failed, QStringLiteral("failed"));
+    case InfoPage::Checksum::NotVerified:
+        Console::instance().notice(Texts::tr("The update was saved as %1; the information page "
+                                             "publishes no SHA-256 checksum for it, so it is not "
+                                             "verified.")
+                                       .arg(saved));
+        break;
+    case InfoPage::Checksum::Verified:
+        Console::instance().status(Texts::tr("The update was saved as %1 and matches its "
+                                             "published SHA-256 checksum.")
+                                       .arg(saved));
+        break;
     }
-    Console::instance().status(Texts::tr("The update was saved as %1 and matches its published "
-                                         "SHA-256 checksum.")
-                                   .arg(saved));
     return finish(NewerVersion, QStringLiteral("downloaded"));
 }

@@ -181,16 +181,17 @@ void TFFirmwareVersionDlg::downloadRow(int index)
         return;
     if (!tarGz)
         chosen = FirmwareList::withZip(chosen);
-    if (!tavWebFileInfo1->DoDownload(row.url, chosen, tr("Downloading file..."))) {
-        MessageBox::error(this, tavWebFileInfo1->LastError());
+    const FirmwareList::Download download = FirmwareList::download(*tavWebFileInfo1, row, chosen);
+    if (!download.ok) {
+        MessageBox::error(
+            this,
+            download.checksum == InfoPage::Checksum::Mismatch
+                ? QStringLiteral("%1\r\n%2").arg(QDir::toNativeSeparators(chosen), download.error)
+                : download.error);
         return;
     }
-    if (!row.sha256.isEmpty() &&
-        row.sha256.compare(tavWebFileInfo1->lastDownloadSha256(), Qt::CaseInsensitive) != 0) {
-        MessageBox::error(this, tr("The downloaded file %1 does not match the SHA-256 checksum "
-                                   "that the list publishes; do not use it.")
-                                    .arg(QDir::toNativeSeparators(chosen)));
-        return;
-    }
-    MessageBox::information(this, tr("Firmware download completed"));
+    const QString note = download.checksumText();
+    MessageBox::information(this, note.isEmpty() ? tr("Firmware download completed")
+                                                 : tr("Firmware download completed") +
+                                                       QLatin1String("\r\n") + note);
 }

@@ -56,8 +56,6 @@ public:
         QMetaObject::invokeMethod(FWindow, &QWidget::close, Qt::QueuedConnection);
     }
 
-    void showReadMe(const QString &text) override { MessageBox::information(FWindow, text); }
-
 private:
     TFMainForm *FWindow;
 };

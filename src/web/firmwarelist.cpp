@@ -145,6 +145,35 @@ Result load(TtavWebFileInfo &web, const QUrl &server,
     return result;
 }
 
+QString Download::checksumText() const
+{
+    switch (checksum) {
+    case InfoPage::Checksum::Verified:
+        break;
+    case InfoPage::Checksum::NotVerified:
+        return Texts::tr("The list publishes no SHA-256 checksum for it: the file is not "
+                         "verified.");
+    case InfoPage::Checksum::Mismatch:
+        return Texts::tr("It does not match the SHA-256 checksum that the list publishes; do not "
+                         "use it.");
+    }
+    return QString();
+}
+
+Download download(TtavWebFileInfo &web, const Row &row, const QString &target)
+{
+    Download result;
+    if (!web.DoDownload(row.url, target, Texts::tr("Downloading file..."))) {
+        result.error = web.LastError();
+        return result;
+    }
+    result.checksum = InfoPage::checkSha256(row.sha256, web.lastDownloadSha256());
+    result.ok = result.checksum != InfoPage::Checksum::Mismatch;
+    if (!result.ok)
+        result.error = result.checksumText();
+    return result;
+}
+
 bool isTarGz(const QString &firmwareFile)
 {
     return firmwareFile.contains(u"MERV");

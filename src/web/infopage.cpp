@@ -172,6 +172,15 @@ bool isNewerVersion(const QString &published, const QString &current, VersionFor
     }
 }
 
+Checksum checkSha256(const QString &published, const QString &actual)
+{
+    const QString expected = published.trimmed();
+    if (expected.isEmpty())
+        return Checksum::NotVerified;
+    return expected.compare(actual, Qt::CaseInsensitive) == 0 ? Checksum::Verified
+                                                              : Checksum::Mismatch;
+}
+
 QString thousands(qint64 number)
 {
     QString digits = QString::number(number);

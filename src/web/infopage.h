@@ -55,6 +55,16 @@ enum class VersionFormat
 bool isNewerVersion(const QString &published, const QString &current,
                     VersionFormat format = VersionFormat::BuildNumber);
 
+// The one checksum policy of downloads: a published SHA-256 that does not match fails; none
+// published leaves the file not verified (said so, and never started).
+enum class Checksum
+{
+    Verified,
+    NotVerified, // nothing was published to compare with
+    Mismatch,
+};
+Checksum checkSha256(const QString &published, const QString &actual);
+
 // 1234567 → "1,234,567", whatever the regional settings.
 QString thousands(qint64 number);
 

@@ -279,89 +279,56 @@ bool TtavWebFileInfo::DownloadFile(const QString &destPath)
     return DoDownload(FValues.download, target, Texts::tr("Downloading update"));
 }
 
-bool TtavWebFileInfo::DisplayReadMe(Questions &questions, bool displayPrompt)
+TtavWebFileInfo::UpdateCheck TtavWebFileInfo::CheckForUpdate(Questions &questions)
 {
-    if (!FActive && !GetFileInfo())
-        return false;
-    if (FValues.readMe.isEmpty() && FValues.readMeExt.isEmpty())
-        return false;
-    if (displayPrompt &&
-        !questions.confirmReadMe(Texts::tr("Current version is %1.\r\nVersion %2 is available.")
-                                     .arg(CurrentVersion, FValues.version) +
-                                 QLatin1String("\r\n") +
-                                 Texts::tr("Would you like to view the Readme file?")))
-        return false;
-    if (!FValues.readMeExt.isEmpty()) {
-        const QString name = InfoPage::bareFileName(FValues.readMeExt);
-        const QString local =
-            QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(name);
-        if (name.isEmpty() ||
-            !DoDownload(FValues.readMeExt, local, Texts::tr("Downloading Readme")) ||
-            !questions.open(local, QString())) {
-            if (SilentMode)
-                return true;
-            say(MessageKind::Error, Texts::tr("Can not start program."));
-        }
-    }
-    if (!FValues.readMe.isEmpty()) {
-        FLastError.clear();
-        QByteArray body;
-        QBuffer buffer(&body);
-        buffer.open(QIODevice::WriteOnly);
-        emit waitStarted(Texts::tr("Retrieving Readme..."));
-        const Outcome outcome = get(QUrl(FValues.readMe), &buffer, false);
-        emit waitFinished();
-        if (outcome.ok)
-            questions.showReadMe(InfoPage::decode(body));
-        else if (outcome.status > 200)
-            FLastError = QStringLiteral("%1: %2").arg(outcome.status).arg(outcome.reason);
-    }
-    return true;
-}
-
-bool TtavWebFileInfo::CheckForUpdate(Questions &questions)
-{
+    using Result = UpdateCheck::Result;
+    UpdateCheck check;
     if (!GetFileInfo()) {
         say(MessageKind::Error,
             withError("Could not retrieve version information from the Internet.", FLastError));
-        return false;
+        return check;
     }
+    check.result = Result::Current;
     if (!IsNewerVersion()) {
         say(MessageKind::Information, Texts::tr("There is no update available."));
-        return false;
+        return check;
     }
-    if (FOptions & wfioDisplayReadMe)
-        DisplayReadMe(questions, true);
+    check.result = Result::Newer;
     if (!questions.confirmDownload(Texts::tr("Current version is %1.\r\nVersion %2 is available.")
                                        .arg(CurrentVersion, FValues.version) +
                                    QLatin1String("\r\n") + Texts::tr("Download the update?")))
-        return false;
+        return check;
     const std::optional<QString> file =
         questions.chooseUpdateFile(InfoPage::bareFileName(FHostFileName));
     if (!file)
-        return false;
+        return check;
     if (!DownloadFile(*file)) {
         // Said even when silent: the user asked for the download.
         tell(MessageKind::Error,
              withError("An error occurred while downloading the update.", FLastError));
-        return false;
+        check.result = Result::DownloadFailed;
+        return check;
     }
+    check.result = Result::Saved;
+    check.checksum = InfoPage::checkSha256(FValues.sha256, FLastSha256);
     if (!(FOptions & wfioRunUpdate))
-        return true;
+        return check;
     // Downloaded code runs only when it is the file the maker published.
     const QString shown = QDir::toNativeSeparators(FDestFile);
-    if (FValues.sha256.isEmpty()) {
+    switch (check.checksum) {
+    case InfoPage::Checksum::NotVerified:
         tell(MessageKind::Error, Texts::tr("The update was saved as %1 but is not started: the "
                                            "information page publishes no SHA-256 checksum for it.")
                                      .arg(shown));
-        return true;
-    }
-    if (FValues.sha256.trimmed().compare(FLastSha256, Qt::CaseInsensitive) != 0) {
+        return check;
+    case InfoPage::Checksum::Mismatch:
         tell(MessageKind::Error,
              Texts::tr("The update was saved as %1 but is not started: its SHA-256 checksum %2 "
                        "differs from the published one, %3.")
                  .arg(shown, FLastSha256, FValues.sha256.trimmed()));
-        return true;
+        return check;
+    case InfoPage::Checksum::Verified:
+        break;
     }
     const bool exitAfter = FOptions & wfioExitDuringUpdate;
     const QString question =
@@ -369,12 +336,13 @@ bool TtavWebFileInfo::CheckForUpdate(Questions &questions)
                         .arg(Texts::tr("Quorvane"))
                   : Texts::tr("Do you want to install the update now?");
     if (!questions.confirmInstall(question))
-        return true;
+        return check;
     if (questions.open(FDestFile, FValues.runParams)) {
+        check.result = Result::Started;
         if (exitAfter)
             questions.quit();
     } else {
         tell(MessageKind::Error, Texts::tr("Can not start program."));
     }
-    return true;
+    return check;
 }

@@ -31,7 +31,6 @@ public:
     enum Option
     {
         wfioDisplayUI = 0x1,
-        wfioDisplayReadMe = 0x2,
         wfioRunUpdate = 0x4,
         wfioExitDuringUpdate = 0x8,
     };
@@ -59,9 +58,22 @@ public:
         virtual bool open(const QString &file, const QString &parameters) = 0;
         // Ends the program (the update installs itself).
         virtual void quit() = 0;
-        // "…Would you like to view the Readme file?" and the readme text itself.
-        virtual bool confirmReadMe(const QString &text) { return !text.isEmpty(); }
-        virtual void showReadMe(const QString &text) { Q_UNUSED(text); }
+    };
+
+    // What became of an update check.
+    struct UpdateCheck
+    {
+        enum class Result
+        {
+            Failed,         // the page could not be read
+            Current,        // no newer version is published
+            Newer,          // a newer one is, and it was not downloaded
+            DownloadFailed, // its download failed
+            Saved,          // it was downloaded and saved, and not started
+            Started,        // it was downloaded and handed to the system to start
+        };
+        Result result = Result::Failed;
+        InfoPage::Checksum checksum = InfoPage::Checksum::NotVerified; // of the saved file
     };
 
     explicit TtavWebFileInfo(QObject *parent = nullptr);
@@ -106,10 +118,10 @@ public:
     // Ends the running request as the user's Cancel.
     void cancel();
 
-    // The update check.
-    bool CheckForUpdate(Questions &questions);
+    // The update check: a newer version is downloaded when the questions say so, and started
+    // only when its checksum is the published one (and the options let it).
+    UpdateCheck CheckForUpdate(Questions &questions);
     bool DownloadFile(const QString &destPath);
-    bool DisplayReadMe(Questions &questions, bool displayPrompt);
     bool IsNewerVersion() const;
 
 signals:
@@ -141,7 +153,7 @@ private:
     bool FUserCancel = false;
     bool FActive = false;
     QString FHomeURL;
-    int FOptions = wfioDisplayUI | wfioDisplayReadMe | wfioRunUpdate | wfioExitDuringUpdate;
+    int FOptions = wfioDisplayUI | wfioRunUpdate | wfioExitDuringUpdate;
     InfoPage::Values FValues;
     QDateTime FFileDate;
     QString FLastError;
