@@ -122,6 +122,8 @@ void TFAboutDlg::retranslateUi()
 {
     setWindowTitle(tr("About"));
     FClose->setText(tr("&Close"));
+    if (FMemo && FAboutDlg == this)
+        RetranslateMemo();
 }
 
 void TFAboutDlg::openSite()

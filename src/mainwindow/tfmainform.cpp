@@ -108,10 +108,7 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
     FProgressDlg = TFProgressDlg::CreateProgressDlg(this);
 
     cxComboBoxPrinterModel->setCurrentIndex(0);
-    FillUpdateKinds();
-    FillPorts();
-    ApplyUpdateKind();
-    ShowModelPicture();
+    cxComboBoxPrinterModelPropertiesCloseUp();
 
     BuildLanguageMenu();
     setUpWebFileInfo();
@@ -508,7 +505,7 @@ void TFMainForm::restoreSettings()
     // The stored port position is what the rebuild after the restore remembers.
     if (stored.cxRadioGroupPort_ItemIndex >= 0 &&
         stored.cxRadioGroupPort_ItemIndex < FPortRadios.size())
-        FPortRadios.at(stored.cxRadioGroupPort_ItemIndex)->setChecked(true);
+        selectPort(stored.cxRadioGroupPort_ItemIndex);
     // Stored texts pass the checks of typed input, as a hand-edited file may hold anything.
     cxMaskEditIPPort->setText(validOr(cxMaskEditIPPort, stored.cxMaskEditIPPort_Text,
                                       MainFormSettings().cxMaskEditIPPort_Text));

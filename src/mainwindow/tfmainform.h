@@ -8,6 +8,7 @@
 #include "settings/globalsettings.h"
 #include "settings/inifile.h"
 #include "widgets/tfmaindlg.h"
+#include "workflow/choicemodel.h"
 #include "workflow/ticker.h"
 #include "workflow/updatesession.h"
 #include "workflow/updateworkflow.h"
@@ -62,7 +63,7 @@ public:
     int modelIndex() const;
     int updateKindIndex() const;
     // The kinds of the port entries as they stand, and the selected one (-1: none).
-    const std::vector<Catalogue::PortEntry> &portEntries() const { return FPortEntries; }
+    const std::vector<Catalogue::PortEntry> &portEntries() const { return FChoice.portEntries(); }
     int portIndex() const;
 
     // Operations of the selection logic.
@@ -131,6 +132,7 @@ private:
     void selectLanguage(const QString &code);
     void updateCaption();
     void setPortRow(QWidget *widget, int row, int column);
+    void showPortFields();
     QString portCaption(Catalogue::PortEntry entry) const;
     void startSession(const Workflow::UpdatePlan &plan);
     void saveSettingsFile();
@@ -148,7 +150,7 @@ private:
     QString FFileFilter;
     QPointer<TFComPortDlg> FComPortDlg;
     QPointer<TFParallelPortDlg> FParallelPortDlg;
-    std::vector<Catalogue::PortEntry> FPortEntries;
+    Workflow::ChoiceModel FChoice; // what the controls show comes from it
     QPointer<TFProgressDlg> FProgressDlg;
     TtavWebFileInfo *tavWebFileInfo1 = nullptr;
 

@@ -1,12 +1,5 @@
 // The main window's languages: the Language menu and the switch to another language.
 
-#include "dialogs/tfaboutdlg.h"
-#include "dialogs/tfcomportdlg.h"
-#include "dialogs/tffirmwareversiondlg.h"
-#include "dialogs/tfftppassword.h"
-#include "dialogs/tfparallelportdlg.h"
-#include "dialogs/tfprogressdlg.h"
-#include "dialogs/tfusbprinters.h"
 #include "tfmainform.h"
 #include "translation/language.h"
 #include "translation/languagetable.h"
@@ -15,6 +8,7 @@
 #include "widgets/messagebox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -49,15 +43,6 @@ QIcon flagIcon(const LanguageRow &row)
         icon.addPixmap(pixmap);
     }
     return icon;
-}
-
-// Sends the language change to a window that exists, so that it rebuilds its texts.
-void retranslate(QWidget *window)
-{
-    if (!window)
-        return;
-    QEvent change(QEvent::LanguageChange);
-    QCoreApplication::sendEvent(window, &change);
 }
 
 } // namespace
@@ -104,21 +89,19 @@ void TFMainForm::SwitchLanguage(const QString &code)
     selectLanguage(code);
     Language::setCurrentLanguage(code);
     retranslateUi(); // the caption with the debug mark among the texts
+    // Back on the first kind: its label, file filter, remembered file and install time.
+    FChoice.setModel(model);
     FillUpdateKinds();
     FillPorts();
-    // Back on the first kind: its label, file filter, remembered file and install time.
     ApplyUpdateKind();
     BuildLanguageMenu();
-    retranslate(TFProgressDlg::instance());
-    retranslate(TFComPortDlg::instance());
-    retranslate(TFParallelPortDlg::instance());
-    retranslate(TFUSBPrinters::instance());
-    if (TFAboutDlg::instance()) {
-        retranslate(TFAboutDlg::instance());
-        TFAboutDlg::RetranslateMemo();
+    // Every other window of the program rebuilds its texts.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != this) {
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(window, &change);
+        }
     }
-    retranslate(TFFTPPassword::instance());
-    retranslate(TFFirmwareVersionDlg::instance());
     FStatusVersion->setText(QStringLiteral("V") + ProgVersion);
     cxComboBoxPrinterModel->setCurrentIndex(model);
 }

@@ -8,6 +8,7 @@
 #include "tfmainform.h"
 #include "translation/tr.h"
 #include "widgets/messagebox.h"
+#include "workflow/portkinds.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -51,6 +52,7 @@ int TFMainForm::portIndex() const
 
 void TFMainForm::cxComboBoxPrinterModelPropertiesCloseUp()
 {
+    FChoice.setModel(modelIndex());
     FillUpdateKinds();
     FillPorts();
     ShowModelPicture();
@@ -61,13 +63,7 @@ void TFMainForm::FillUpdateKinds()
 {
     qDeleteAll(FKindRadios);
     FKindRadios.clear();
-    const int model = modelIndex();
-    // The captions are message ids of the translation: "Firmware", "Bootloader", "PPP".
-    QStringList captions{Texts::tr(QT_TRANSLATE_NOOP("Quorvane", "Firmware"))};
-    if (Catalogue::isValidModel(model)) {
-        if (const char *second = Catalogue::secondKindCaption(model))
-            captions << Texts::tr(second);
-    }
+    const QStringList captions = FChoice.kindCaptions();
     for (int i = 0; i < captions.size(); ++i) {
         auto *radio = new QRadioButton(captions.at(i), cxRadioGroupUpdateKind);
         radio->setObjectName(QStringLiteral("cxRadioGroupUpdateKind_%1").arg(i));
@@ -79,7 +75,7 @@ void TFMainForm::FillUpdateKinds()
     }
     if (FKindRow->count() == int(FKindRadios.size()))
         FKindRow->addStretch(1);
-    FKindRadios.first()->setChecked(true);
+    FKindRadios.value(FChoice.kind(), FKindRadios.first())->setChecked(true);
     keepTabOnChecked(FKindRadios);
     // Keep the tab order: the kinds come after the IP port field.
     QWidget *previous = cxMaskEditIPPort;
@@ -102,42 +98,27 @@ QString TFMainForm::parallelPortName() const
 
 QString TFMainForm::portCaption(PortEntry entry) const
 {
-    switch (entry) {
-    case PortEntry::Serial:
-        return serialPortName();
-    case PortEntry::Parallel:
-        return parallelPortName();
-    case PortEntry::Usb:
-        return tr("USB");
-    case PortEntry::Ethernet:
-        break;
-    }
-    return tr("Ethernet");
+    // A device's entry shows the device its port dialog chose; the others the kind's name.
+    const Workflow::PortKindRow &kind = Workflow::portKindFor(FChoice.model(), entry);
+    if (kind.device)
+        return entry == PortEntry::Serial ? serialPortName() : parallelPortName();
+    return tr(kind.name);
 }
 
 void TFMainForm::FillPorts()
 {
-    if (!FComPortDlg || !FParallelPortDlg || !FProgressDlg)
+    if (!FComPortDlg || !FParallelPortDlg || !FProgressDlg || !FChoice.isValid())
         return; // runs only once the window's dialogs exist
-    const int model = modelIndex();
-    if (!Catalogue::isValidModel(model))
-        return;
-    const int remembered = qMax(0, portIndex());
-    cxButtonPort->show();
-
     qDeleteAll(FPortRadios);
     FPortRadios.clear();
-    FPortEntries = Catalogue::facts(model).ports;
-    int ethernetRow = -1;
-    for (int i = 0; i < int(FPortEntries.size()); ++i) {
-        auto *radio = new QRadioButton(portCaption(FPortEntries[size_t(i)]), cxRadioGroupPort);
+    const std::vector<PortEntry> &entries = FChoice.portEntries();
+    for (int i = 0; i < int(entries.size()); ++i) {
+        auto *radio = new QRadioButton(portCaption(entries[size_t(i)]), cxRadioGroupPort);
         radio->setObjectName(QStringLiteral("cxRadioGroupPort_%1").arg(i));
         radio->show();
         setPortRow(radio, i, 0);
         FPortButtons->addButton(radio, i);
         FPortRadios << radio;
-        if (FPortEntries[size_t(i)] == PortEntry::Ethernet)
-            ethernetRow = i;
     }
     QWidget *previous = cxComboBoxPrinterModel;
     for (QRadioButton *radio : std::as_const(FPortRadios)) {
@@ -145,38 +126,31 @@ void TFMainForm::FillPorts()
         previous = radio;
     }
     setTabOrder(previous, cxButtonPort);
+    if (FChoice.port() >= 0)
+        FPortRadios.at(FChoice.port())->setChecked(true);
+    showPortFields();
+}
 
-    // The IP fields sit on the Ethernet row.
-    if (ethernetRow >= 0) {
-        setPortRow(JvIPAddress, ethernetRow, 1);
-        setPortRow(cxLabelIPPort, ethernetRow, 2);
-        setPortRow(cxMaskEditIPPort, ethernetRow, 3);
+void TFMainForm::showPortFields()
+{
+    // Where the network fields and the Configure button are, and which may be used.
+    keepTabOnChecked(FPortRadios);
+    const Workflow::ChoiceModel::Fields fields = FChoice.fields();
+    if (fields.addressRow >= 0) {
+        setPortRow(JvIPAddress, fields.addressRow, 1);
+        setPortRow(cxLabelIPPort, fields.addressRow, 2);
+        setPortRow(cxMaskEditIPPort, fields.addressRow, 3);
     }
-    const Catalogue::EthernetMode ethernet = Catalogue::facts(model).ethernet;
-    const bool portFieldShown = ethernet == Catalogue::EthernetMode::RawTcp;
-    JvIPAddress->setVisible(ethernetRow >= 0);
-    cxLabelIPPort->setVisible(portFieldShown);
-    cxMaskEditIPPort->setVisible(portFieldShown);
-
-    const int count = int(FPortRadios.size());
-    switch (Catalogue::facts(model).portSelection) {
-    case Catalogue::PortSelection::Fixed:
-        FPortRadios.first()->setChecked(true);
-        keepTabOnChecked(FPortRadios);
-        cxButtonPort->hide();
-        JvIPAddress->setEnabled(true);
-        return;
-    case Catalogue::PortSelection::Unchanged:
-        // The rebuild leaves the selection alone: a remembered position beyond the new
-        // entries leaves none selected.
-        if (remembered < count)
-            FPortRadios.at(remembered)->setChecked(true);
-        break;
-    case Catalogue::PortSelection::Remembered:
-        FPortRadios.at(qMin(remembered, count - 1))->setChecked(true);
-        break;
-    }
-    cxRadioGroupPortClick();
+    JvIPAddress->setVisible(fields.addressRow >= 0);
+    JvIPAddress->setEnabled(fields.addressEnabled);
+    cxLabelIPPort->setVisible(fields.ipPortShown);
+    cxMaskEditIPPort->setVisible(fields.ipPortShown);
+    cxLabelIPPort->setEnabled(fields.ipPortEnabled);
+    cxMaskEditIPPort->setEnabled(fields.ipPortEnabled);
+    if (fields.configureRow >= 0)
+        setPortRow(cxButtonPort, fields.configureRow, 1);
+    cxButtonPort->setVisible(fields.configureRow >= 0);
+    cxCheckBoxDefaultPassword->setVisible(fields.passwordBox);
 }
 
 void TFMainForm::selectPort(int index)
@@ -189,39 +163,8 @@ void TFMainForm::selectPort(int index)
 
 void TFMainForm::cxRadioGroupPortClick()
 {
-    const int model = modelIndex();
-    if (!Catalogue::isValidModel(model) ||
-        Catalogue::facts(model).portSelection == Catalogue::PortSelection::Fixed)
-        return;
-    cxCheckBoxDefaultPassword->hide();
-    cxButtonPort->show();
-    JvIPAddress->setEnabled(false);
-    cxLabelIPPort->setEnabled(false);
-    cxMaskEditIPPort->setEnabled(false);
-
-    keepTabOnChecked(FPortRadios);
-    const int index = portIndex();
-    if (index < 0) {
-        cxButtonPort->hide();
-        return;
-    }
-    switch (FPortEntries[size_t(index)]) {
-    case PortEntry::Serial:
-    case PortEntry::Parallel:
-        setPortRow(cxButtonPort, index, 1);
-        break;
-    case PortEntry::Usb:
-        cxButtonPort->hide();
-        break;
-    case PortEntry::Ethernet:
-        cxButtonPort->hide();
-        JvIPAddress->setEnabled(true);
-        cxLabelIPPort->setEnabled(true);
-        cxMaskEditIPPort->setEnabled(true);
-        if (Catalogue::showsPasswordBox(model, true))
-            cxCheckBoxDefaultPassword->show();
-        break;
-    }
+    FChoice.setPort(portIndex());
+    showPortFields();
 }
 
 void TFMainForm::cxRadioGroupUpdateKindClick()
@@ -238,37 +181,19 @@ void TFMainForm::selectUpdateKind(int index)
 
 void TFMainForm::ShowModelPicture()
 {
-    const int model = modelIndex();
-    const QString name = Catalogue::isValidModel(model)
-                             ? QString::fromLatin1(Catalogue::facts(model).picture)
-                             : QString();
+    const QString name = FChoice.picture();
     for (QSvgWidget *picture : std::as_const(FPictures))
         picture->setVisible(picture->objectName() == name);
 }
 
 void TFMainForm::ApplyUpdateKind()
 {
+    FChoice.setKind(qMax(0, updateKindIndex()));
     keepTabOnChecked(FKindRadios);
-    cxCheckBoxDefaultPassword->hide();
-    const int model = modelIndex();
-    const int kind = qMax(0, updateKindIndex());
-    if (Catalogue::isValidModel(model)) {
-        FProgressDlg->setUpdateWaitTime(Catalogue::updateWaitMs(model, Catalogue::KindFirmware));
-        const int index = portIndex();
-        const bool ethernetSelected =
-            index >= 0 && FPortEntries[size_t(index)] == PortEntry::Ethernet;
-        if (Catalogue::showsPasswordBox(model, ethernetSelected))
-            cxCheckBoxDefaultPassword->show();
-    }
-    const QString label = tr("Browse for the file containing new %s:");
-    if (kind == Catalogue::KindSecond) {
-        FProgressDlg->setUpdateWaitTime(Catalogue::SecondKindWaitMs);
-        lBrowseNewFile->setText(
-            QString(label).replace(QLatin1String("%s"), FKindRadios.at(1)->text()));
-    } else {
-        lBrowseNewFile->setText(
-            QString(label).replace(QLatin1String("%s"), FKindRadios.at(0)->text()));
-    }
+    if (FChoice.isValid())
+        FProgressDlg->setUpdateWaitTime(FChoice.waitMs());
+    cxCheckBoxDefaultPassword->setVisible(FChoice.fields().passwordBox);
+    lBrowseNewFile->setText(FChoice.fileLabel());
     ApplyFileFilter();
     if (FRestored) {
         // The file last chosen for this model and kind, if there is one.
@@ -280,32 +205,28 @@ void TFMainForm::ApplyUpdateKind()
 
 void TFMainForm::ApplyFileFilter()
 {
-    const int model = modelIndex();
-    if (!Catalogue::isValidModel(model))
+    if (!FChoice.isValid())
         return;
-    const int slot = Catalogue::filterSlot(model, qMax(0, updateKindIndex()));
-    FFileFilter = Catalogue::fileFilter(slot);
+    FFileFilter = FChoice.fileFilter();
     const QString name = FFileFilter.section(QLatin1Char('|'), 0, 0);
     const QString mask = FFileFilter.section(QLatin1Char('|'), 1);
     JvFilenameEdit->setFilter(QStringLiteral("%1 (%2)").arg(name, mask));
-    JvFilenameEdit->setTag(slot);
+    JvFilenameEdit->setTag(FChoice.filterSlot());
 }
 
 void TFMainForm::WriteLastFileName(const QString &name)
 {
-    const int kind = updateKindIndex();
-    if (kind < 0)
+    if (!FChoice.isValid())
         return;
-    FIni.writeString(FKindRadios.at(kind)->text(), cxComboBoxPrinterModel->currentText(), name);
+    FIni.writeString(FChoice.lastFileSection(), FChoice.lastFileKey(), name);
     saveSettingsFile();
 }
 
 QString TFMainForm::ReadLastFileName() const
 {
-    const int kind = updateKindIndex();
-    if (kind < 0)
+    if (!FChoice.isValid())
         return QString();
-    return FIni.readString(FKindRadios.at(kind)->text(), cxComboBoxPrinterModel->currentText());
+    return FIni.readString(FChoice.lastFileSection(), FChoice.lastFileKey());
 }
 
 void TFMainForm::JvFilenameEditAfterDialog(const QString &fileName)
@@ -325,7 +246,7 @@ void TFMainForm::cxButtonPortClick()
     if (index < 0)
         return;
     QRadioButton *entry = FPortRadios.at(index);
-    switch (FPortEntries[size_t(index)]) {
+    switch (FChoice.portEntries()[size_t(index)]) {
     case PortEntry::Serial:
         TFComPortDlg::ShowSerialPortDlg(this, entry->text());
         entry->setText(serialPortName());

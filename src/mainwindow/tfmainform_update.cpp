@@ -61,8 +61,8 @@ Workflow::UpdateChoice TFMainForm::currentChoice() const
     choice.kind = qMax(0, updateKindIndex());
     choice.fileName = JvFilenameEdit->fileName();
     const int index = portIndex();
-    if (index >= 0 && index < int(FPortEntries.size())) {
-        choice.port = FPortEntries[size_t(index)];
+    if (index >= 0 && index < int(FChoice.portEntries().size())) {
+        choice.port = FChoice.portEntries()[size_t(index)];
         if (*choice.port == Catalogue::PortEntry::Serial) {
             choice.device = serialPortName();
             if (FComPortDlg)
@@ -107,8 +107,7 @@ void TFMainForm::startSession(const Workflow::UpdatePlan &plan)
     connect(FSession, &UpdateSession::waitProgress, FProgressDlg, &TFProgressDlg::showWaitProgress);
     connect(FSession, &UpdateSession::updateDone, FProgressDlg,
             [dlg = FProgressDlg] { dlg->showUpdateDone(Workflow::updateDoneText()); });
-    // The install time is the one the selection logic gave the progress window.
-    FSession->start(plan, FProgressDlg->updateWaitTime());
+    FSession->start(plan); // with the plan's install time
 }
 
 void TFMainForm::handleProgress(qint64 fileSize, qint64 bytesSent)
