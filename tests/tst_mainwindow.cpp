@@ -667,7 +667,6 @@ void TestMainWindow::fullFirmwareUpdateOverTcp()
     writeSettings("[Global]\nEsctTimeOut=50\n");
     const QString file = writeFile("fw.n2", 300 * 1024);
     auto form = formForTcpUpdate(13, printer, file);
-    form->progressDlg()->setUpdateWaitTime(2000); // a short install wait
 
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     TFProgressDlg *dlg = form->progressDlg();
@@ -710,7 +709,6 @@ void TestMainWindow::cancelDuringTransfer()
     printer.setReading(false);
     const QString file = writeFile("big.kx", 32 * 1024 * 1024);
     auto form = formForTcpUpdate(5, printer, file);
-    form->progressDlg()->setUpdateWaitTime(1000);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     MessageBox::takeRecords();
 
@@ -835,7 +833,6 @@ void TestMainWindow::emptyFileEndsWithUpdateDone()
     // An empty file reports no bytes, only its end: the install time is still counted.
     PrinterEmulator printer;
     auto form = formForTcpUpdate(5, printer, writeFile("empty.kx", 0));
-    form->progressDlg()->setUpdateWaitTime(1000);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     QCOMPARE(MessageBox::takeRecords().size(), 1); // the prepare question
     TFProgressDlg *dlg = form->progressDlg();
@@ -1125,7 +1122,6 @@ void TestMainWindow::progressReachesTheWindowAtItsPace()
     PrinterEmulator printer;
     const QString file = writeFile("big.kx", 64 * 1024 * 1024);
     auto form = formForTcpUpdate(5, printer, file);
-    form->progressDlg()->setUpdateWaitTime(1000);
     qApp->installEventFilter(&counter);
     QElapsedTimer timer;
     timer.start();
@@ -1303,7 +1299,6 @@ void TestMainWindow::serialUpdateThroughATerminal()
     child<QPushButton>(form.get(), "cxButtonPort")->click();
     QCOMPARE(portCaptions(*form).at(0), pty.path());
     child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
-    form->progressDlg()->setUpdateWaitTime(1000);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     QVERIFY(form->progressDlg()->isVisible());
     runOutInstallTime(*form);
@@ -1407,7 +1402,6 @@ void TestMainWindow::ftpUpdateFromTheUpdateButton()
     form->selectUpdateKind(1);
     child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
     child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
-    form->progressDlg()->setUpdateWaitTime(1000);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     runOutInstallTime(*form);
     QCOMPARE(MessageBox::records().size(), 2); // prepare, then done
@@ -1523,7 +1517,6 @@ void TestMainWindow::usbUpdateThroughTheChooser()
     form->selectPort(2);
     QCOMPARE(portCaptions(*form).at(2), QStringLiteral("USB"));
     child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
-    form->progressDlg()->setUpdateWaitTime(1000);
     QStringList offered;
     whenChooserShown(form.get(), [&offered](TFUSBPrinters *dlg) {
         auto *list = child<QTreeWidget>(dlg, "ListViewPrinters");
