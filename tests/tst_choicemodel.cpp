@@ -45,7 +45,8 @@ void TestChoiceModel::fieldsOfAChoice_data()
         << TestModels::Pelvo << 2 << QList<int>{-1, 2, 1, 0, 1, 1, 0};
     QTest::newRow("FTP model on its serial entry: no password box")
         << TestModels::Pelvo << 0 << QList<int>{0, 2, 0, 0, 0, 0, 0};
-    QTest::newRow("raw TCP with the IP port hidden") << 27 << 2 << QList<int>{-1, 2, 1, 0, 1, 1, 0};
+    QTest::newRow("raw TCP with the IP port hidden")
+        << TestModels::OstrelQ << 2 << QList<int>{-1, 2, 1, 0, 1, 1, 0};
     QTest::newRow("fixed single Ethernet entry")
         << TestModels::Merv << 0 << QList<int>{-1, 0, 1, 0, 0, 1, 1};
 }
@@ -118,8 +119,9 @@ void TestChoiceModel::portKeptAcrossModels_data()
     QTest::newRow("remembered, and there") << TestModels::K4Plus << 2 << TestModels::K3 << 2;
     QTest::newRow("remembered, beyond the new entries: the last")
         << TestModels::K4Plus << 3 << TestModels::Corvin3 << 1;
-    QTest::newRow("unchanged, and there") << TestModels::K4Plus << 2 << 10 << 2;
-    QTest::newRow("unchanged, beyond the new entries: none") << TestModels::K4Plus << 3 << 10 << -1;
+    QTest::newRow("unchanged, and there") << TestModels::K4Plus << 2 << TestModels::R4 << 2;
+    QTest::newRow("unchanged, beyond the new entries: none")
+        << TestModels::K4Plus << 3 << TestModels::R4 << -1;
     QTest::newRow("fixed: its one entry") << TestModels::K4Plus << 2 << TestModels::Merv << 0;
 }
 

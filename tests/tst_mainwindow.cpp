@@ -10,6 +10,7 @@
 #include "fixtures/cupsserver.h"
 #include "fixtures/fakeclock.h"
 #include "fixtures/ftpserver.h"
+#include "fixtures/models.h"
 #include "fixtures/printeremulator.h"
 #include "fixtures/ptypair.h"
 #include "fixtures/testports.h"
@@ -344,7 +345,7 @@ void TestMainWindow::modelRules()
     QFETCH(QString, filter);
 
     auto form = newForm();
-    selectModel(*form, 1); // a change from elsewhere
+    selectModel(*form, TestModels::Corvin3_300); // a change from elsewhere
     selectModel(*form, model);
     QCOMPARE(portCaptions(*form), ports);
     QCOMPARE(kindCaptions(*form), kinds);
@@ -388,9 +389,9 @@ void TestMainWindow::switchingWithRememberedPort()
     auto *ip = child<QLineEdit>(form.get(), "JvIPAddress");
 
     // Model 7 with USB (third entry) to model 23: the third entry there is Ethernet.
-    selectModel(*form, 7);
+    selectModel(*form, TestModels::K4);
     form->selectPort(2);
-    selectModel(*form, 23);
+    selectModel(*form, TestModels::Pelvo);
     QCOMPARE(form->portIndex(), 2);
     QCOMPARE(portCaptions(*form).at(2), QStringLiteral("Ethernet"));
     QVERIFY(ip->isVisibleTo(form.get()));
@@ -398,9 +399,9 @@ void TestMainWindow::switchingWithRememberedPort()
     QVERIFY(!child<QPushButton>(form.get(), "cxButtonPort")->isVisibleTo(form.get()));
 
     // Ethernet (fourth) to model 0: the last of its two entries.
-    selectModel(*form, 13);
+    selectModel(*form, TestModels::K4Plus);
     form->selectPort(3);
-    selectModel(*form, 0);
+    selectModel(*form, TestModels::Corvin3);
     QCOMPARE(form->portIndex(), 1);
     QCOMPARE(portCaptions(*form).at(1), QStringLiteral("/dev/lpQV0"));
     auto *configure = child<QPushButton>(form.get(), "cxButtonPort");
@@ -409,9 +410,9 @@ void TestMainWindow::switchingWithRememberedPort()
              child<QRadioButton>(form.get(), "cxRadioGroupPort_1")->geometry().center().y());
 
     // Model 10 keeps what it can: from the fourth entry nothing is selected, and Update says so.
-    selectModel(*form, 13);
+    selectModel(*form, TestModels::K4Plus);
     form->selectPort(3);
-    selectModel(*form, 10);
+    selectModel(*form, TestModels::R4);
     QCOMPARE(form->portIndex(), -1);
     child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(writeFile("fw.r4", 10));
     form->cxButtonUpdateClick();
@@ -430,7 +431,7 @@ void TestMainWindow::passwordBoxFollowsEthernet()
 {
     auto form = newForm();
     auto *box = child<QCheckBox>(form.get(), "cxCheckBoxDefaultPassword");
-    selectModel(*form, 22);
+    selectModel(*form, TestModels::Idra1);
     form->selectPort(1); // USB
     QVERIFY(!box->isVisibleTo(form.get()));
     form->selectPort(2); // Ethernet
@@ -439,7 +440,7 @@ void TestMainWindow::passwordBoxFollowsEthernet()
     QVERIFY(!box->isVisibleTo(form.get()));
 
     // Model 26: one Ethernet entry, the box always, and a click changes nothing.
-    selectModel(*form, 26);
+    selectModel(*form, TestModels::Merv);
     QVERIFY(box->isVisibleTo(form.get()));
     child<QRadioButton>(form.get(), "cxRadioGroupPort_0")->click();
     QVERIFY(box->isVisibleTo(form.get()));
@@ -450,7 +451,7 @@ void TestMainWindow::passwordBoxFollowsEthernet()
 void TestMainWindow::pppKindOfModel15()
 {
     auto form = newForm();
-    selectModel(*form, 15);
+    selectModel(*form, TestModels::K8Plus);
     child<QRadioButton>(form.get(), "cxRadioGroupUpdateKind_1")->click();
     QCOMPARE(form->updateKindIndex(), 1);
     QCOMPARE(child<QLabel>(form.get(), "lBrowseNewFile")->text(),
@@ -459,7 +460,7 @@ void TestMainWindow::pppKindOfModel15()
              QStringLiteral("PPP K+, Ostrel+, Ostrel C, Vinta4, ZEB, FEN, GRAU4|*.ppp"));
     QCOMPARE(form->progressDlg()->updateWaitTime(), 2000);
     // A model change returns to Firmware.
-    selectModel(*form, 16);
+    selectModel(*form, TestModels::OstrelPlus);
     QCOMPARE(form->updateKindIndex(), 0);
     QCOMPARE(form->progressDlg()->updateWaitTime(), 35000);
 }
@@ -474,7 +475,7 @@ void TestMainWindow::fileDialogRemembersFile()
             return chosen;
         });
     auto form = newForm();
-    selectModel(*form, 6);
+    selectModel(*form, TestModels::K3);
     child<QToolButton>(form.get(), "BrowseButton")->click();
     FileNameEdit::setDialogRunner(
         [](QWidget *, const QString &, const QString &, const QString &) { return QString(); });
@@ -487,9 +488,9 @@ void TestMainWindow::fileDialogRemembersFile()
     QCOMPARE(ini.readString(QStringLiteral("Firmware"), QStringLiteral("K3")), chosen);
 
     // Back on model 6 later, the remembered file comes back.
-    selectModel(*form, 7);
+    selectModel(*form, TestModels::K4);
     child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(QString());
-    selectModel(*form, 6);
+    selectModel(*form, TestModels::K3);
     QCOMPARE(child<FileNameEdit>(form.get(), "JvFilenameEdit")->fileName(), chosen);
 }
 
@@ -498,7 +499,7 @@ void TestMainWindow::settingsRoundTrip()
     const QString file = writeFile("fw.ppp", 10);
     {
         auto form = newForm();
-        selectModel(*form, 13);
+        selectModel(*form, TestModels::K4Plus);
         form->selectPort(3);
         child<QRadioButton>(form.get(), "cxRadioGroupUpdateKind_1")->click();
         child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("10.1.2.3"));
@@ -543,7 +544,7 @@ void TestMainWindow::unwritableSettingsFolder()
     QCOMPARE(records.at(0).kind, Kind::Error);
     QVERIFY(records.at(0).text.startsWith(QStringLiteral("Unable to create the path:\r\n")));
     QVERIFY(records.at(0).text.endsWith(QStringLiteral("\r\nto store the ini file.")));
-    selectModel(*form, 13);
+    selectModel(*form, TestModels::K4Plus);
     QVERIFY(form->close());
 }
 
@@ -666,7 +667,7 @@ void TestMainWindow::fullFirmwareUpdateOverTcp()
     PrinterEmulator printer;
     writeSettings("[Global]\nEsctTimeOut=50\n");
     const QString file = writeFile("fw.n2", 300 * 1024);
-    auto form = formForTcpUpdate(13, printer, file);
+    auto form = formForTcpUpdate(TestModels::K4Plus, printer, file);
 
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     TFProgressDlg *dlg = form->progressDlg();
@@ -708,7 +709,7 @@ void TestMainWindow::cancelDuringTransfer()
     PrinterEmulator printer;
     printer.setReading(false);
     const QString file = writeFile("big.kx", 32 * 1024 * 1024);
-    auto form = formForTcpUpdate(5, printer, file);
+    auto form = formForTcpUpdate(TestModels::K3_2, printer, file);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     MessageBox::takeRecords();
 
@@ -730,7 +731,7 @@ void TestMainWindow::closeRefusedWhileSending()
     PrinterEmulator printer;
     printer.setReading(false);
     const QString file = writeFile("big.kx", 32 * 1024 * 1024);
-    auto form = formForTcpUpdate(5, printer, file);
+    auto form = formForTcpUpdate(TestModels::K3_2, printer, file);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     MessageBox::takeRecords();
     QTRY_VERIFY_WITH_TIMEOUT(progressBar(form->progressDlg())->position() > 0, 10000);
@@ -814,7 +815,7 @@ void TestMainWindow::failureBoxSaysWhatThePrinterGot()
     printer.setCloseAfter(100000);
     if (!reachable)
         printer.stopListening();
-    auto form = formForTcpUpdate(5, printer, writeFile("fw.kx", 1024 * 1024));
+    auto form = formForTcpUpdate(TestModels::K3_2, printer, writeFile("fw.kx", 1024 * 1024));
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     QCOMPARE(MessageBox::takeRecords().size(), 1); // the prepare question
     QTRY_VERIFY_WITH_TIMEOUT(!form->sendThread()->IsSending(), 10000);
@@ -832,7 +833,7 @@ void TestMainWindow::emptyFileEndsWithUpdateDone()
 {
     // An empty file reports no bytes, only its end: the install time is still counted.
     PrinterEmulator printer;
-    auto form = formForTcpUpdate(5, printer, writeFile("empty.kx", 0));
+    auto form = formForTcpUpdate(TestModels::K3_2, printer, writeFile("empty.kx", 0));
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     QCOMPARE(MessageBox::takeRecords().size(), 1); // the prepare question
     TFProgressDlg *dlg = form->progressDlg();
@@ -851,7 +852,7 @@ void TestMainWindow::secondKindRunsWithoutProgressWindow()
 {
     PrinterEmulator printer;
     const QString file = writeFile("fw.ppp", 5000);
-    auto form = formForTcpUpdate(13, printer, file, 1);
+    auto form = formForTcpUpdate(TestModels::K4Plus, printer, file, 1);
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     auto records = MessageBox::takeRecords();
     QCOMPARE(records.size(), 1);
@@ -889,7 +890,7 @@ void TestMainWindow::keyboard()
     auto form = newForm();
     QApplication::setActiveWindow(form.get());
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    selectModel(*form, 13);
+    selectModel(*form, TestModels::K4Plus);
     form->selectPort(3);
     child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(QStringLiteral("x.n2"));
 
@@ -987,7 +988,7 @@ void TestMainWindow::sameRefusalAsTheCommandLine()
     // is sent.
     PrinterEmulator printer;
     const QString file = writeFile("fw.n2", 100);
-    auto form = formForTcpUpdate(13, printer, file);
+    auto form = formForTcpUpdate(TestModels::K4Plus, printer, file);
     child<QLineEdit>(form.get(), "cxMaskEditIPPort")->setText(QStringLiteral("0"));
     child<QPushButton>(form.get(), "cxButtonUpdate")->click();
     const auto records = MessageBox::takeRecords();
@@ -1121,7 +1122,7 @@ void TestMainWindow::progressReachesTheWindowAtItsPace()
     } counter;
     PrinterEmulator printer;
     const QString file = writeFile("big.kx", 64 * 1024 * 1024);
-    auto form = formForTcpUpdate(5, printer, file);
+    auto form = formForTcpUpdate(TestModels::K3_2, printer, file);
     qApp->installEventFilter(&counter);
     QElapsedTimer timer;
     timer.start();
@@ -1186,7 +1187,7 @@ void TestMainWindow::serialDialog()
     QCOMPARE(dlg->SerialPort().Port, QStringLiteral("/dev/ttyQV0"));
 
     // Configure beside the serial entry: choose QV10 at 9600 baud, even parity, closed with OK.
-    selectModel(*form, 13);
+    selectModel(*form, TestModels::K4Plus);
     form->selectPort(0);
     whenShown(dlg, [dlg] {
         child<QComboBox>(dlg, "cxComboBoxPort")->setCurrentIndex(2);
@@ -1251,7 +1252,7 @@ void TestMainWindow::parallelDialogAndEmptyList()
     auto form = newForm();
     auto *dlg = TFParallelPortDlg::instance();
     QCOMPARE(dlg->windowTitle(), QStringLiteral("Configure parallel port"));
-    selectModel(*form, 0);
+    selectModel(*form, TestModels::Corvin3);
     form->selectPort(1);
     whenShown(dlg, [dlg] { dlg->close(); });
     child<QPushButton>(form.get(), "cxButtonPort")->click();
@@ -1268,7 +1269,7 @@ void TestMainWindow::parallelDialogAndEmptyList()
     form = newForm();
     auto *empty = TFParallelPortDlg::instance();
     QVERIFY(!child<QComboBox>(empty, "cxComboBoxPort")->isEnabled());
-    selectModel(*form, 0);
+    selectModel(*form, TestModels::Corvin3);
     form->selectPort(1);
     whenShown(empty, [empty] { child<QPushButton>(empty, "cxButtonOk")->click(); });
     child<QPushButton>(form.get(), "cxButtonPort")->click();
@@ -1292,7 +1293,7 @@ void TestMainWindow::serialUpdateThroughATerminal()
     const QByteArray firmware = QByteArray(30000, 'S') + QByteArray("\r\n\n");
     const QString file = writeTestFile(FDir.filePath("serial.kx"), firmware);
     auto form = newForm();
-    selectModel(*form, 5); // K3-2: no update-mode command
+    selectModel(*form, TestModels::K3_2); // K3-2: no update-mode command
     form->selectPort(0);
     auto *dlg = TFComPortDlg::instance();
     whenShown(dlg, [dlg] { child<QPushButton>(dlg, "cxButtonOk")->click(); });
@@ -1317,7 +1318,7 @@ void TestMainWindow::ftpPasswordDialog()
     FtpServer server;
     writeSettings(QStringLiteral("[Global]\nFTPPort=%1\n").arg(server.port()).toUtf8());
     auto form = newForm();
-    selectModel(*form, 22);
+    selectModel(*form, TestModels::Idra1);
     form->selectPort(2);
     child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
     child<QCheckBox>(form.get(), "cxCheckBoxDefaultPassword")->setChecked(false);
@@ -1397,7 +1398,7 @@ void TestMainWindow::ftpUpdateFromTheUpdateButton()
     const QByteArray content(200 * 1024, 'P');
     const QString file = writeTestFile(FDir.filePath("idra.ppp"), content);
     auto form = newForm();
-    selectModel(*form, 22);
+    selectModel(*form, TestModels::Idra1);
     form->selectPort(2);
     form->selectUpdateKind(1);
     child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("127.0.0.1"));
@@ -1503,7 +1504,7 @@ void TestMainWindow::usbUpdateThroughTheChooser()
     auto form = newForm();
 
     // A model without an installed printer: the program's message, nothing else.
-    selectModel(*form, 18); // Vinta 4
+    selectModel(*form, TestModels::Vinta4); // Vinta 4
     form->selectPort(2);
     child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
     form->cxButtonUpdateClick();
@@ -1513,7 +1514,7 @@ void TestMainWindow::usbUpdateThroughTheChooser()
                                                   "\r\nPlease install the Windows driver first."));
     QVERIFY(!form->sendThread()->IsSending());
 
-    selectModel(*form, 19); // ZEB4, ZEB6
+    selectModel(*form, TestModels::Zeb); // ZEB4, ZEB6
     form->selectPort(2);
     QCOMPARE(portCaptions(*form).at(2), QStringLiteral("USB"));
     child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(file);
