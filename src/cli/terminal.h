@@ -32,4 +32,7 @@ private:
 // signalled (a termination signal's, -1 for none) became readable first.
 std::optional<QString> readLine(int signalled, int maxBytes = 4096);
 
+// Waits until stdin has input, or signalled becomes readable first (false then).
+bool waitForInput(int signalled);
+
 } // namespace Terminal

@@ -3,7 +3,6 @@
 #include "cli/terminal.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,20 +44,12 @@ EchoOff::~EchoOff()
     delete FSaved;
 }
 
-std::optional<QString> readLine(int signalled, int maxBytes)
+bool waitForInput(int signalled)
 {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalled, POLLIN, 0}};
     while (::poll(fds, signalled >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
     }
-    if (signalled >= 0 && (fds[1].revents & POLLIN))
-        return std::nullopt;
-    QByteArray line(maxBytes, '\0');
-    if (!std::fgets(line.data(), maxBytes, stdin))
-        return std::nullopt;
-    line.truncate(qsizetype(qstrlen(line.constData())));
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromLocal8Bit(line);
+    return !(signalled >= 0 && (fds[1].revents & POLLIN));
 }
 
 } // namespace Terminal

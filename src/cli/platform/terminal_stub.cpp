@@ -1,9 +1,7 @@
-// The terminal where the system offers no way to ask it: no terminal, a line as the C library
-// reads it.
+// The terminal where the system offers no way to ask it: no terminal, and input waited for as the
+// C library reads it.
 
 #include "cli/terminal.h"
-
-#include <cstdio>
 
 namespace Terminal {
 
@@ -24,15 +22,9 @@ EchoOff::EchoOff() = default;
 
 EchoOff::~EchoOff() = default;
 
-std::optional<QString> readLine(int, int maxBytes)
+bool waitForInput(int)
 {
-    QByteArray line(maxBytes, '\0');
-    if (!std::fgets(line.data(), maxBytes, stdin))
-        return std::nullopt;
-    line.truncate(qsizetype(qstrlen(line.constData())));
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromLocal8Bit(line);
+    return true;
 }
 
 } // namespace Terminal
