@@ -1,6 +1,7 @@
 #include "tfcomportdlg.h"
 
 #include "widgets/messagebox.h"
+#include "widgets/plaintext.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -29,19 +30,19 @@ void TFComPortDlg::ShowSerialPortDlg(QWidget *parent, const QString &defaultPort
 TFComPortDlg::TFComPortDlg(QWidget *parent)
     : TFPortDlg(parent, SystemPorts::Kind::Serial, QStringLiteral("FComPortDlg"))
 {
-    cxLabelSpeed = new QLabel(cxGroupBox);
+    cxLabelSpeed = PlainText::label(cxGroupBox);
     cxComboBoxSpeed = new QComboBox(cxGroupBox);
     cxComboBoxSpeed->setObjectName(QStringLiteral("cxComboBoxSpeed"));
     for (const quint32 speed : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400})
         cxComboBoxSpeed->addItem(QString::number(speed), speed);
-    cxLabelBauds = new QLabel(cxGroupBox);
+    cxLabelBauds = PlainText::label(cxGroupBox);
     auto *speedRow = new QHBoxLayout;
     speedRow->addWidget(cxComboBoxSpeed, 1);
     speedRow->addWidget(cxLabelBauds);
     cxLabelSpeed->setBuddy(cxComboBoxSpeed);
     FRows->addRow(cxLabelSpeed, speedRow);
 
-    cxLabelDataBits = new QLabel(cxGroupBox);
+    cxLabelDataBits = PlainText::label(cxGroupBox);
     cxTextEditDataBits = new QLineEdit(cxGroupBox);
     cxTextEditDataBits->setObjectName(QStringLiteral("cxTextEditDataBits"));
     cxTextEditDataBits->setMaxLength(1);
@@ -50,7 +51,7 @@ TFComPortDlg::TFComPortDlg(QWidget *parent)
     cxLabelDataBits->setBuddy(cxTextEditDataBits);
     FRows->addRow(cxLabelDataBits, cxTextEditDataBits);
 
-    cxLabelStopBits = new QLabel(cxGroupBox);
+    cxLabelStopBits = PlainText::label(cxGroupBox);
     cxComboBoxStopBits = new QComboBox(cxGroupBox);
     cxComboBoxStopBits->setObjectName(QStringLiteral("cxComboBoxStopBits"));
     cxComboBoxStopBits->addItem(QStringLiteral("1"), 0);
@@ -59,7 +60,7 @@ TFComPortDlg::TFComPortDlg(QWidget *parent)
     cxLabelStopBits->setBuddy(cxComboBoxStopBits);
     FRows->addRow(cxLabelStopBits, cxComboBoxStopBits);
 
-    cxLabelParity = new QLabel(cxGroupBox);
+    cxLabelParity = PlainText::label(cxGroupBox);
     cxComboBoxParity = new QComboBox(cxGroupBox);
     cxComboBoxParity->setObjectName(QStringLiteral("cxComboBoxParity"));
     for (int parity = 0; parity < 3; ++parity)

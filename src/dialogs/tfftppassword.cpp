@@ -1,5 +1,7 @@
 #include "tfftppassword.h"
 
+#include "widgets/plaintext.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,13 +33,13 @@ TFFTPPassword::TFFTPPassword(QWidget *parent)
     setObjectName(QStringLiteral("FFTPPassword"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    FLabelUser = new QLabel(this);
-    LabelFTPUser = new QLabel(this);
+    FLabelUser = PlainText::label(this);
+    LabelFTPUser = PlainText::label(this);
     LabelFTPUser->setObjectName(QStringLiteral("LabelFTPUser"));
     QFont bold = LabelFTPUser->font();
     bold.setBold(true);
     LabelFTPUser->setFont(bold);
-    FLabelPassword = new QLabel(this);
+    FLabelPassword = PlainText::label(this);
     FPassword = new QLineEdit(this);
     FPassword->setObjectName(QStringLiteral("EditFTPPassword"));
     FPassword->setEchoMode(QLineEdit::Password);

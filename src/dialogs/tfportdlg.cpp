@@ -1,5 +1,7 @@
 #include "tfportdlg.h"
 
+#include "widgets/plaintext.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,7 +19,7 @@ TFPortDlg::TFPortDlg(QWidget *parent, SystemPorts::Kind kind, const QString &obj
     cxGroupBox = new QGroupBox(this);
     cxGroupBox->setObjectName(QStringLiteral("cxGroupBox"));
     FRows = new QFormLayout(cxGroupBox);
-    cxLabelPort = new QLabel(cxGroupBox);
+    cxLabelPort = PlainText::label(cxGroupBox);
     cxComboBoxPort = new QComboBox(cxGroupBox);
     cxComboBoxPort->setObjectName(QStringLiteral("cxComboBoxPort"));
     cxComboBoxPort->setMinimumWidth(160);

@@ -4,6 +4,7 @@
 #include "twophaseprogressbar.h"
 #include "widgets/busycursor.h"
 #include "widgets/messagebox.h"
+#include "widgets/plaintext.h"
 #include "workflow/updateworkflow.h"
 
 #include <QCloseEvent>
@@ -66,12 +67,12 @@ TFProgressDlg::TFProgressDlg(QWidget *parent)
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
-    FStatusLabel = new QLabel(StatusBar);
+    FStatusLabel = PlainText::label(StatusBar);
     FStatusLabel->setObjectName(QStringLiteral("StatusText"));
     // Long state texts wrap instead of pushing the seconds left out of sight.
     FStatusLabel->setWordWrap(true);
     FStatusLabel->setMinimumWidth(1);
-    FSecondsLeftLabel = new QLabel(StatusBar);
+    FSecondsLeftLabel = PlainText::label(StatusBar);
     FSecondsLeftLabel->setObjectName(QStringLiteral("SecondsLeft"));
     StatusBar->addWidget(FStatusLabel, 1);
     StatusBar->addPermanentWidget(FSecondsLeftLabel);

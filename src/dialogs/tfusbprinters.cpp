@@ -1,5 +1,7 @@
 #include "tfusbprinters.h"
 
+#include "widgets/plaintext.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,8 +32,8 @@ TFUSBPrinters::TFUSBPrinters(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
 
-    FLabelSeveral = new QLabel(this);
-    FLabelSelect = new QLabel(this);
+    FLabelSeveral = PlainText::label(this);
+    FLabelSelect = PlainText::label(this);
     FList = new QTreeWidget(this);
     FList->setObjectName(QStringLiteral("ListViewPrinters"));
     FList->setColumnCount(2);

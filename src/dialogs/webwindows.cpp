@@ -5,6 +5,7 @@
 #include "web/webfileinfo.h"
 #include "widgets/busycursor.h"
 #include "widgets/messagebox.h"
+#include "widgets/plaintext.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ TWebDlProgress::TWebDlProgress(QWidget *parent)
     setObjectName(QStringLiteral("WebDlProgress"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
-    lblDownloading = new QLabel(this);
+    lblDownloading = PlainText::label(this);
     lblDownloading->setObjectName(QStringLiteral("lblDownloading"));
     lblDownloading->setAlignment(Qt::AlignCenter);
     pbarProgress = new QProgressBar(this);
@@ -30,7 +31,7 @@ TWebDlProgress::TWebDlProgress(QWidget *parent)
     QPalette bar = pbarProgress->palette();
     bar.setColor(QPalette::Highlight, QColor(0x28, 0xD3, 0x00));
     pbarProgress->setPalette(bar);
-    lblProgress = new QLabel(this);
+    lblProgress = PlainText::label(this);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     lblProgress->setAlignment(Qt::AlignCenter);
     btnCancel = new QPushButton(this);
@@ -130,7 +131,7 @@ private:
             FWait = new WaitWindow(FParent);
             FWait->setObjectName(QStringLiteral("PleaseWait"));
             FWait->setWindowModality(Qt::ApplicationModal);
-            FWaitText = new QLabel(FWait);
+            FWaitText = PlainText::label(FWait);
             FWaitText->setObjectName(QStringLiteral("WaitText"));
             FWaitText->setAlignment(Qt::AlignCenter);
             auto *layout = new QVBoxLayout(FWait);

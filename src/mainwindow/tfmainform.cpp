@@ -13,6 +13,7 @@
 #include "translation/translation.h"
 #include "version.h"
 #include "widgets/messagebox.h"
+#include "widgets/plaintext.h"
 #include "workflow/ipv4address.h"
 #include "workflow/updatesession.h"
 
@@ -149,7 +150,7 @@ void TFMainForm::createControls()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("Page"));
 
-    lPrinterModel = new QLabel(page);
+    lPrinterModel = PlainText::label(page);
     lPrinterModel->setObjectName(QStringLiteral("lPrinterModel"));
     cxComboBoxPrinterModel = new QComboBox(page);
     cxComboBoxPrinterModel->setObjectName(QStringLiteral("cxComboBoxPrinterModel"));
@@ -181,7 +182,7 @@ void TFMainForm::createControls()
         JvIPAddress));
     JvIPAddress->setText(ipv4Text(MainFormSettings().JvIPAddress_Address));
     JvIPAddress->setEnabled(false);
-    cxLabelIPPort = new QLabel(cxRadioGroupPort);
+    cxLabelIPPort = PlainText::label(cxRadioGroupPort);
     cxLabelIPPort->setObjectName(QStringLiteral("cxLabelIPPort"));
     cxMaskEditIPPort = new QLineEdit(cxRadioGroupPort);
     cxMaskEditIPPort->setObjectName(QStringLiteral("cxMaskEditIPPort"));
@@ -220,7 +221,7 @@ void TFMainForm::createControls()
     cxCheckBoxDefaultPassword->setChecked(true);
     cxCheckBoxDefaultPassword->setVisible(false);
 
-    lBrowseNewFile = new QLabel(page);
+    lBrowseNewFile = PlainText::label(page);
     lBrowseNewFile->setObjectName(QStringLiteral("lBrowseNewFile"));
     JvFilenameEdit = new FileNameEdit(page);
     JvFilenameEdit->setObjectName(QStringLiteral("JvFilenameEdit"));
@@ -299,9 +300,9 @@ void TFMainForm::createControls()
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
-    FStatusCopyright = new QLabel(StatusBar);
-    FStatusMiddle = new QLabel(StatusBar);
-    FStatusVersion = new QLabel(StatusBar);
+    FStatusCopyright = PlainText::label(StatusBar);
+    FStatusMiddle = PlainText::label(StatusBar);
+    FStatusVersion = PlainText::label(StatusBar);
     FStatusCopyright->setMinimumWidth(245);
     FStatusMiddle->setMinimumWidth(200);
     FStatusVersion->setMinimumWidth(30);

@@ -38,6 +38,7 @@ QMessageBox::StandardButton run(QWidget *parent, Kind kind, const QString &text)
         QMessageBox box(QMessageBox::Information, Texts::tr("Quorvane"), Texts::forDisplay(text),
                         QMessageBox::Yes | QMessageBox::No, parent);
         box.setObjectName(QStringLiteral("MessageBox"));
+        box.setTextFormat(Qt::PlainText);
         box.button(QMessageBox::Yes)->setText(Texts::tr("&Yes"));
         box.button(QMessageBox::No)->setText(Texts::tr("&No"));
         box.setDefaultButton(QMessageBox::Yes);
@@ -49,6 +50,7 @@ QMessageBox::StandardButton run(QWidget *parent, Kind kind, const QString &text)
                                                : QMessageBox::Ok,
                     parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    box.setTextFormat(Qt::PlainText); // texts from outside are shown as they are
     // The buttons in the program's language, like every other text.
     box.button(QMessageBox::Ok)->setText(Texts::tr("&OK"));
     if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
