@@ -159,6 +159,8 @@ private slots:
     void handEditedSettings();
     void unreadableSettingsFileLeftAsItIs_data();
     void unreadableSettingsFileLeftAsItIs();
+    void settingsChangedWhileTheWindowRuns();
+    void fileNameWithALineBreak();
     void failedSaveIsReported();
     void progressReachesTheWindowAtItsPace();
     void serialDialog();
@@ -1035,6 +1037,7 @@ void TestMainWindow::unreadableSettingsFileLeftAsItIs_data()
     QTest::newRow("too large") << "large";
     QTest::newRow("a FIFO") << "fifo";
     QTest::newRow("a folder") << "folder";
+    QTest::newRow("binary garbage") << "binary";
 }
 
 void TestMainWindow::unreadableSettingsFileLeftAsItIs()
@@ -1047,6 +1050,11 @@ void TestMainWindow::unreadableSettingsFileLeftAsItIs()
     QByteArray before;
     if (kind == u"large") {
         before = "[Global]\nAppLanguage=de\n" + QByteArray(2 * 1024 * 1024, '#');
+        writeTestFile(name, before);
+    } else if (kind == u"binary") {
+        before = QByteArray("\x7f"
+                            "ELF\x02\x01\x01\0\0\0\0\0[Global]\xff\xfe\n",
+                            23);
         writeTestFile(name, before);
     } else if (kind == u"fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
@@ -1067,10 +1075,10 @@ void TestMainWindow::unreadableSettingsFileLeftAsItIs()
         QVERIFY(MessageBox::takeRecords().isEmpty());
     }
     const QFileInfo after(name);
-    if (kind == u"large") {
+    if (!before.isEmpty()) {
         QFile file(name);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll() == before);
+        QVERIFY(file.readAll() == before); // byte for byte
     } else if (kind == u"fifo") {
         QVERIFY(!after.isFile() && !after.isDir() && after.exists());
         QFile::remove(name);
@@ -1078,6 +1086,48 @@ void TestMainWindow::unreadableSettingsFileLeftAsItIs()
         QVERIFY(after.isDir());
         QDir(name).removeRecursively();
     }
+}
+
+void TestMainWindow::settingsChangedWhileTheWindowRuns()
+{
+    // While the window runs, an administrator changes the file. At the close the window writes
+    // back only what the user changed in it, and nothing is left beside the file.
+    writeSettings("[Global]\nEsctTimeOut=1000\n[FMainForm]\ncxMaskEditIPPort_Text=9100\n"
+                  "JvIPAddress_Address=3232238190\n");
+    auto form = newForm();
+    writeSettings("[Global]\nEsctTimeOut=1500\nWebServer=http://127.0.0.1:8080\n"
+                  "[FMainForm]\ncxMaskEditIPPort_Text=9200\nJvIPAddress_Address=3232238190\n");
+    child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("10.1.2.3"));
+    QVERIFY(form->close());
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    IniFile ini(SettingsPath::fileName());
+    QVERIFY(ini.load());
+    QCOMPARE(ini.readString("Global", "EsctTimeOut"), QStringLiteral("1500"));
+    QCOMPARE(ini.readString("Global", "WebServer"), QStringLiteral("http://127.0.0.1:8080"));
+    QCOMPARE(ini.readString("FMainForm", "cxMaskEditIPPort_Text"), QStringLiteral("9200"));
+    QCOMPARE(ini.readString("FMainForm", "JvIPAddress_Address"), QStringLiteral("167838211"));
+    QCOMPARE(QDir(SettingsPath::folder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(SettingsPath::fileName()).fileName()});
+}
+
+void TestMainWindow::fileNameWithALineBreak()
+{
+    // A firmware file whose name holds a line break and a [Global] line: the window takes the
+    // file, but the name is not stored, so no entry of its own appears at the next start. In
+    // debug mode the window says so.
+    const QString old = writeFile("fw.32h", 10);
+    writeSettings("[FMainForm]\nJvFilenameEdit_FileName=" + old.toUtf8() + "\n");
+    const QString hostile = writeFile("fw\n[Global]\nWebServer=http:x.32h", 10);
+    {
+        auto form = newForm({QStringLiteral("/debug")});
+        form->JvFilenameEditAfterDialog(hostile);
+        QCOMPARE(child<FileNameEdit>(form.get(), "JvFilenameEdit")->fileName(), hostile);
+        QVERIFY(form->close());
+    }
+    IniFile ini(SettingsPath::fileName());
+    QVERIFY(ini.load());
+    QVERIFY(!ini.contains("Global", "WebServer"));
+    QCOMPARE(ini.readString("FMainForm", "JvFilenameEdit_FileName"), old);
 }
 
 void TestMainWindow::failedSaveIsReported()

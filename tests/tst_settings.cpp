@@ -1,5 +1,6 @@
-// The settings file: what is read from it, checked as typed input, and a file that cannot be
-// read is never overwritten.
+// The settings file: what is read from it, checked as typed input; a file that cannot be read
+// is never overwritten; a save keeps what others changed meanwhile, writes no value that would
+// make lines of its own, and a save killed at any moment leaves the file whole.
 
 #include "settings/globalsettings.h"
 #include "settings/inifile.h"
@@ -9,9 +10,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 class TestSettings : public QObject
@@ -25,6 +30,10 @@ private slots:
     void placementFarOffIsNoPlacement();
     void filesThatAreNotSettings_data();
     void filesThatAreNotSettings();
+    void valuesThatWouldMakeLines_data();
+    void valuesThatWouldMakeLines();
+    void saveKeepsWhatOthersChanged();
+    void killedSaveLeavesTheFileWhole();
     void languageOfTheCommandLine_data();
     void languageOfTheCommandLine();
 
@@ -96,6 +105,9 @@ void TestSettings::filesThatAreNotSettings_data()
     QTest::newRow("/dev/zero behind a link") << "zero";
     QTest::newRow("a folder") << "folder";
     QTest::newRow("too large") << "large";
+    QTest::newRow("binary: NUL bytes") << "nul";
+    QTest::newRow("binary: not UTF-8") << "latin";
+    QTest::newRow("binary: control characters") << "controls";
 }
 
 void TestSettings::filesThatAreNotSettings()
@@ -104,6 +116,12 @@ void TestSettings::filesThatAreNotSettings()
     QFETCH(QString, kind);
     const QString name = FDir.filePath(kind + QStringLiteral(".ini"));
     const QByteArray large = "[Global]\nEsctTimeOut=5\n" + QByteArray(2 * 1024 * 1024, ';');
+    // Each read as an empty INI file by the INI reader, which takes anything.
+    const QMap<QString, QByteArray> binary{
+        {u"nul"_qs, QByteArray("[Global]\nEsctTimeOut=5\n\0\0\x7f\x45\x4c\x46", 29)},
+        {u"latin"_qs, QByteArray("[Global]\nAppLanguage=fran\xe7\x61is\n")},
+        {u"controls"_qs, QByteArray("\x1b[2J[Global]\nEsctTimeOut=5\n\x04")}};
+    const QByteArray content = kind == u"large" ? large : binary.value(kind);
     if (kind == u"fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
     else if (kind == u"zero")
@@ -111,7 +129,7 @@ void TestSettings::filesThatAreNotSettings()
     else if (kind == u"folder")
         QVERIFY(QDir().mkpath(name));
     else
-        writeTestFile(name, large);
+        writeTestFile(name, content);
     IniFile ini(name);
     QElapsedTimer timer;
     timer.start();
@@ -123,10 +141,10 @@ void TestSettings::filesThatAreNotSettings()
     ini.writeString(QStringLiteral("Global"), QStringLiteral("AppLanguage"), QStringLiteral("de"));
     QVERIFY(!ini.save());
     const QFileInfo after(name);
-    if (kind == u"large") {
+    if (!content.isEmpty()) {
         QFile file(name);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll() == large);
+        QVERIFY(file.readAll() == content); // byte for byte
     } else if (kind == u"zero") {
         QVERIFY(after.isSymLink());
         QCOMPARE(after.symLinkTarget(), QStringLiteral("/dev/zero"));
@@ -135,6 +153,119 @@ void TestSettings::filesThatAreNotSettings()
     } else {
         QVERIFY(!after.isFile() && after.exists());
     }
+}
+
+void TestSettings::valuesThatWouldMakeLines_data()
+{
+    // A file name with a line break would otherwise become a [Global] entry of its own at the
+    // next start.
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("line feed") << "fw\n[Global]\nWebServer=http://evil.example/" << false;
+    QTest::newRow("carriage return") << "fw\r[Global]\rWebServer=http://evil.example/" << false;
+    QTest::newRow("NUL") << QStringLiteral("fw%1.bin").arg(QChar(0)) << false;
+    QTest::newRow("escape") << "fw\x1b[2J.bin" << false;
+    QTest::newRow("tab") << "fw\t1.bin" << true;
+    QTest::newRow("non-ASCII") << "/home/ö/固件.bin" << true;
+}
+
+void TestSettings::valuesThatWouldMakeLines()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, taken);
+    const QString name = writeTestFile(FDir.filePath("lines.ini"),
+                                       "[FMainForm]\nJvFilenameEdit_FileName=/old/fw.bin\n");
+    IniFile ini(name);
+    QVERIFY(ini.load());
+    QCOMPARE(ini.writeString(u"FMainForm"_qs, u"JvFilenameEdit_FileName"_qs, value), taken);
+    QCOMPARE(ini.refusedKeys(),
+             taken ? QStringList() : QStringList{u"FMainForm.JvFilenameEdit_FileName"_qs});
+    QVERIFY(ini.save());
+    IniFile again(name);
+    QVERIFY(again.load());
+    QCOMPARE(again.readString(u"FMainForm"_qs, u"JvFilenameEdit_FileName"_qs),
+             taken ? value : u"/old/fw.bin"_qs);
+    QVERIFY(!again.contains(u"Global"_qs, u"WebServer"_qs));
+}
+
+void TestSettings::saveKeepsWhatOthersChanged()
+{
+    // The window reads the file at its start and saves at its close; meanwhile an administrator
+    // (or another window) changes the file. Only what the window itself changed goes over it.
+    const QString name = FDir.filePath("shared.ini");
+    writeTestFile(name, "[Global]\nEsctTimeOut=1000\n[FMainForm]\ncxMaskEditIPPort_Text=9100\n"
+                        "JvFilenameEdit_FileName=/old/fw.bin\n");
+    IniFile window(name);
+    QVERIFY(window.load());
+    writeTestFile(name, "[Global]\nEsctTimeOut=1500\nWebServer=http://127.0.0.1:8080\n"
+                        "[FMainForm]\ncxMaskEditIPPort_Text=9200\n"
+                        "JvFilenameEdit_FileName=/admin/fw.bin\n");
+    window.writeString(u"FMainForm"_qs, u"cxMaskEditIPPort_Text"_qs, u"9100"_qs); // as it was
+    window.writeString(u"FMainForm"_qs, u"JvFilenameEdit_FileName"_qs, u"/new/fw.bin"_qs);
+    window.writeString(u"Global"_qs, u"AppLanguage"_qs, u"de"_qs);
+    QVERIFY(window.save());
+    IniFile after(name);
+    QVERIFY(after.load());
+    QCOMPARE(after.readString(u"Global"_qs, u"EsctTimeOut"_qs), u"1500"_qs);
+    QCOMPARE(after.readString(u"Global"_qs, u"WebServer"_qs), u"http://127.0.0.1:8080"_qs);
+    QCOMPARE(after.readString(u"FMainForm"_qs, u"cxMaskEditIPPort_Text"_qs), u"9200"_qs);
+    QCOMPARE(after.readString(u"FMainForm"_qs, u"JvFilenameEdit_FileName"_qs), u"/new/fw.bin"_qs);
+    QCOMPARE(after.readString(u"Global"_qs, u"AppLanguage"_qs), u"de"_qs);
+    // A second save of the same store writes nothing new over a later change.
+    writeTestFile(name, "[Global]\nEsctTimeOut=2000\n");
+    QVERIFY(window.save());
+    QVERIFY(after.load());
+    QCOMPARE(after.readString(u"Global"_qs, u"EsctTimeOut"_qs), u"2000"_qs);
+    QVERIFY(!after.contains(u"FMainForm"_qs, u"JvFilenameEdit_FileName"_qs));
+
+    // Turned into something else meanwhile: left as it is, and said.
+    const QByteArray binary("\x7f"
+                            "ELF\0\0\0",
+                            7);
+    writeTestFile(name, binary);
+    window.writeString(u"Global"_qs, u"AppLanguage"_qs, u"fr"_qs);
+    QVERIFY(!window.save());
+    QVERIFY2(window.errorString().contains(u"not a settings file"_qs),
+             qPrintable(window.errorString()));
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), binary);
+}
+
+void TestSettings::killedSaveLeavesTheFileWhole()
+{
+    // A program that saves over and over, killed (SIGKILL) at thirty moments: the file is
+    // always a whole settings file, and what a killed save left beside it is gone at the next
+    // load. A file of another name that merely looks alike stays.
+    QTemporaryDir dir;
+    const QString name = dir.filePath("Quorvane.ini");
+    const QString alike = writeTestFile(dir.filePath("Quorvane.ini.backup"), "mine");
+    for (int round = 0; round < 30; ++round) {
+        QProcess saver;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QUORVANE_SAVE_FOREVER"_qs, name);
+        saver.setProcessEnvironment(environment);
+        saver.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(saver.waitForReadyRead(10000)); // it has saved once
+        QThread::usleep(QRandomGenerator::global()->bounded(20000u));
+        saver.kill();
+        QVERIFY(saver.waitForFinished(10000));
+        IniFile check(name);
+        QVERIFY2(check.load(), qPrintable(check.errorString()));
+        bool number = false;
+        check.readString(u"Global"_qs, u"Counter"_qs).toInt(&number);
+        QVERIFY(number);
+        QCOMPARE(check.readString(u"Global"_qs, u"Padding"_qs).size(), 4000);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{u"Quorvane.ini"_qs, u"Quorvane.ini.backup"_qs}));
+    }
+    // Where the system has no unnamed temporary files, a kill between write and rename leaves
+    // one with a name.
+    const QString ours = writeTestFile(dir.filePath("Quorvane.ini.a1B2c3.part"), "[Glo");
+    IniFile next(name);
+    QVERIFY(next.load());
+    QVERIFY(!QFileInfo::exists(ours));
+    QVERIFY(QFileInfo::exists(alike));
 }
 
 void TestSettings::languageOfTheCommandLine_data()
@@ -150,6 +281,11 @@ void TestSettings::languageOfTheCommandLine_data()
     QTest::newRow("LC_ALL=C is English, LANGUAGE or not")
         << QStringList{"pt_BR", "C", "", "de_DE"} << "C";
     QTest::newRow("POSIX") << QStringList{"", "", "POSIX", "de_DE"} << "C";
+    // A path is no language: ignored, wherever it stands.
+    QTest::newRow("a path in LANGUAGE")
+        << QStringList{"../../../../tmp/x:fr", "", "", "de_DE"} << "fr";
+    QTest::newRow("a path in LC_ALL")
+        << QStringList{"", "../../tmp/x", "", "de_DE.UTF-8"} << "de_DE";
 }
 
 void TestSettings::languageOfTheCommandLine()
@@ -168,5 +304,36 @@ void TestSettings::languageOfTheCommandLine()
     QCOMPARE(chosen, language);
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+namespace {
+
+// The saving program of killedSaveLeavesTheFileWhole(): saves file with a new counter for ever,
+// and says so once on stdout after the first save.
+int saveForever(const QString &file)
+{
+    IniFile ini(file);
+    ini.load();
+    for (qint64 counter = 0;; ++counter) {
+        ini.writeInteger(u"Global"_qs, u"Counter"_qs, counter);
+        ini.writeString(u"Global"_qs, u"Padding"_qs,
+                        QString(4000, QLatin1Char('a' + char(counter % 26))));
+        if (!ini.save())
+            return 1;
+        if (counter == 0) {
+            std::fputs("saved\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (const QString file = qEnvironmentVariable("QUORVANE_SAVE_FOREVER"); !file.isEmpty())
+        return saveForever(file);
+    QCoreApplication app(argc, argv);
+    TestSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_settings.moc"

@@ -565,6 +565,14 @@ void TFMainForm::closeEvent(QCloseEvent *event)
     FSendThread->CancelAll();
     GlobalSettings::writeLanguage(FIni, Language::currentLanguage());
     saveSettings();
+    if (FDebugMode) {
+        // A value such as a file name with a line break is not stored: the old one stays.
+        for (const QString &key : FIni.refusedKeys())
+            std::fprintf(stderr,
+                         "quorvane: settings: %s not stored: its value has a line break "
+                         "or another control character; the stored value stays\n",
+                         qUtf8Printable(key));
+    }
     saveSettingsFile();
     if (FProgressDlg)
         FProgressDlg->closeProgress();

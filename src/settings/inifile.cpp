@@ -1,12 +1,16 @@
 #include "inifile.h"
 
 #include "common/regularfile.h"
+#include "common/replacementfile.h"
 #include "translation/filetexts.h"
 #include "translation/tr.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
 
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
@@ -14,7 +18,59 @@
 struct IniFile::Data
 {
     CSimpleIniA ini{true /* UTF-8 */, false /* no multi-key */, false /* no multi-line */};
+    // The values written since the last load or save, the same way: what save() puts over the
+    // file as it is then.
+    CSimpleIniA changes{true, false, false};
 };
+
+namespace {
+
+// Text as a settings file holds it: valid UTF-8 without NUL bytes or control characters other
+// than tabs and line ends. The INI reader takes anything, so this is what tells a settings file
+// from binary data.
+bool isText(const QByteArray &data)
+{
+    const bool controls = std::any_of(data.begin(), data.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    });
+    if (controls)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(data); // hasError() tells after the decoding
+    return !utf8.hasError();
+}
+
+// A value that would stay one line of the file.
+bool isOneLine(const QString &value)
+{
+    return std::none_of(value.begin(), value.end(),
+                        [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+}
+
+// Reads fileName into ini: an empty store when there is no file; why not when it exists but is no
+// settings file.
+std::optional<QString> read(const QString &fileName, CSimpleIniA &ini)
+{
+    ini.Reset();
+    if (!QFileInfo(fileName).exists() && !QFileInfo(fileName).isSymLink())
+        return std::nullopt;
+    QFile file;
+    if (const auto problem = RegularFile::open(file, fileName))
+        return Texts::whyNotReadable(*problem);
+    const QByteArray data = file.read(IniFile::MaxFileSize + 1);
+    if (file.size() > IniFile::MaxFileSize || data.size() > IniFile::MaxFileSize)
+        return Texts::tr("larger than a settings file can be");
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    if (!isText(data) || ini.LoadData(data.constData(), size_t(data.size())) < 0) {
+        ini.Reset();
+        return Texts::tr("not a settings file");
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 IniFile::IniFile(QString fileName)
     : FFileName(std::move(fileName))
@@ -25,33 +81,14 @@ IniFile::~IniFile() = default;
 
 bool IniFile::load()
 {
-    d->ini.Reset();
+    d->changes.Reset();
     FError.clear();
-    FWritable = true;
-    if (!QFileInfo(FFileName).exists() && !QFileInfo(FFileName).isSymLink())
-        return true;
-    FWritable = false;
-    QFile file;
-    if (const auto problem = RegularFile::open(file, FFileName)) {
-        FError = Texts::whyNotReadable(*problem);
-        return false;
-    }
-    if (file.size() > MaxFileSize) {
-        FError = Texts::tr("larger than a settings file can be");
-        return false;
-    }
-    const QByteArray data = file.read(MaxFileSize + 1);
-    if (data.size() > MaxFileSize) {
-        FError = Texts::tr("larger than a settings file can be");
-        return false;
-    }
-    if (d->ini.LoadData(data.constData(), size_t(data.size())) < 0) {
-        d->ini.Reset();
-        FError = Texts::tr("not a settings file");
-        return false;
-    }
-    FWritable = true;
-    return true;
+    // What a save that was killed left beside the file.
+    ReplacementFile::removeLeftovers(FFileName);
+    const std::optional<QString> problem = read(FFileName, d->ini);
+    FWritable = !problem;
+    FError = problem.value_or(QString());
+    return FWritable;
 }
 
 bool IniFile::save()
@@ -60,18 +97,39 @@ bool IniFile::save()
         FError = Texts::tr("it could not be read, so it is left as it is");
         return false;
     }
+    // What the file holds now, with this store's changes over it.
+    CSimpleIniA merged(true, false, false);
+    if (const std::optional<QString> problem = read(FFileName, merged)) {
+        FError = Texts::tr("it cannot be read as settings any more (%1), so it is left as it is")
+                     .arg(*problem);
+        return false;
+    }
+    CSimpleIniA::TNamesDepend sections;
+    d->changes.GetAllSections(sections);
+    for (const auto &section : sections) {
+        CSimpleIniA::TNamesDepend keys;
+        d->changes.GetAllKeys(section.pItem, keys);
+        for (const auto &key : keys)
+            merged.SetValue(section.pItem, key.pItem,
+                            d->changes.GetValue(section.pItem, key.pItem, ""));
+    }
     std::string text;
-    d->ini.Save(text);
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    merged.Save(text);
+    // A new file is the user's alone: it may hold passwords.
+    ReplacementFile file(FFileName);
+    if (!file.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         FError = file.errorString();
         return false;
     }
-    file.write(text.data(), qint64(text.size()));
-    if (!file.commit()) {
+    if (file.device().write(text.data(), qint64(text.size())) != qint64(text.size()) ||
+        !file.commit()) {
         FError = file.errorString();
         return false;
     }
+    // The store is now what the file holds.
+    d->ini.Reset();
+    d->ini.LoadData(text.data(), text.size());
+    d->changes.Reset();
     return true;
 }
 
@@ -106,10 +164,21 @@ bool IniFile::readBool(const QString &section, const QString &key, bool fallback
     return fallback;
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    d->ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(),
-                    value.toUtf8().constData());
+    if (!isOneLine(value)) {
+        FRefused << section + u'.' + key;
+        return false;
+    }
+    const QByteArray s = section.toUtf8();
+    const QByteArray k = key.toUtf8();
+    const QByteArray v = value.toUtf8();
+    const char *current = d->ini.GetValue(s.constData(), k.constData(), nullptr);
+    if (current && v == current)
+        return true; // unchanged: what the file holds stays, whoever wrote it
+    d->ini.SetValue(s.constData(), k.constData(), v.constData());
+    d->changes.SetValue(s.constData(), k.constData(), v.constData());
+    return true;
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, qint64 value)

@@ -1,10 +1,14 @@
 #pragma once
 
-// The program's settings file: an INI file of sections and key=value lines. It is read whole,
-// changed in memory and written back atomically (a temporary file renamed over the old one), so
-// a crash never leaves half a file.
+// The program's settings file: an INI file of sections and key=value lines. It is read whole and
+// changed in memory. save() reads the file again and writes back over it only the keys this
+// store changed, so what another window, an administrator or an editor changed meanwhile stays;
+// it replaces the file atomically (a temporary file renamed over the old one), so a crash never
+// leaves half a file, and the temporary file of a save that was killed is removed by the next
+// load().
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,9 +25,11 @@ public:
 
     // Reads the file; a missing file gives an empty store. False (with errorString()) when it
     // exists but cannot be read as a settings file: not a regular file, larger than MaxFileSize,
-    // unreadable or not in the INI form. Such a file is never overwritten by save().
+    // unreadable, not text (NUL bytes, other control characters, invalid UTF-8) or not in the INI
+    // form. Such a file is never overwritten by save().
     bool load();
-    // Writes the file atomically; false (with errorString()) when that failed or was refused.
+    // Writes this store's changes over what the file holds now, atomically; false (with
+    // errorString()) when that failed or was refused (the file cannot be read as settings now).
     bool save();
     // Whether save() may replace the file: false after a failed load().
     bool isWritable() const { return FWritable; }
@@ -37,9 +43,15 @@ public:
     // letter case; anything else gives the fallback.
     bool readBool(const QString &section, const QString &key, bool fallback) const;
 
-    void writeString(const QString &section, const QString &key, const QString &value);
+    // A value with a line break or another control character (tabs aside) is not taken: it
+    // would make lines of its own in the file. The old value stays, the key is listed in
+    // refusedKeys(), and the answer is false.
+    bool writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, qint64 value);
     void writeBool(const QString &section, const QString &key, bool value);
+
+    // "SECTION.KEY" of every value not taken since the store was made.
+    QStringList refusedKeys() const { return FRefused; }
 
     // A settings file is a few kilobytes; anything much larger is not one.
     static constexpr qint64 MaxFileSize = 1024 * 1024;
@@ -49,5 +61,6 @@ private:
     QString FFileName;
     QString FError;
     bool FWritable = true;
+    QStringList FRefused;
     std::unique_ptr<Data> d;
 };
