@@ -48,6 +48,10 @@ private slots:
     void refusesCatalogueWithoutUtf8_data();
     void refusesCatalogueWithoutUtf8();
     void refusesDamagedCatalogues();
+    void textsBoundByTheFileSize_data();
+    void textsBoundByTheFileSize();
+    void languageCodes_data();
+    void languageCodes();
     void findsTheCatalogueOfACode_data();
     void findsTheCatalogueOfACode();
     void lookupDuringSwitches();
@@ -171,6 +175,112 @@ void TestTranslation::refusesDamagedCatalogues()
     QCOMPARE(Texts::tr("Port"), QStringLiteral("Port"));
 }
 
+namespace {
+
+// A catalogue written by hand: the header, then count ids each translated by one text of
+// textSize bytes, which all the entries share (as msgfmt never writes, and a hostile file may).
+QByteArray sharingCatalogue(quint32 count, quint32 textSize)
+{
+    const QByteArray header("Content-Type: text/plain; charset=UTF-8\n");
+    const quint32 entries = count + 1;
+    const quint32 originals = 28;
+    const quint32 translations = originals + entries * 8;
+    QByteArray strings;
+    QList<QPair<quint32, quint32>> ids, texts; // length, offset
+    const quint32 stringsAt = translations + entries * 8;
+    const auto add = [&](const QByteArray &text) {
+        const quint32 at = stringsAt + quint32(strings.size());
+        strings += text + '\0';
+        return qMakePair(quint32(text.size()), at);
+    };
+    ids << add(QByteArray());
+    texts << add(header);
+    const auto shared = add(QByteArray(qsizetype(textSize), 'x'));
+    for (quint32 i = 0; i < count; ++i) {
+        ids << add("id" + QByteArray::number(i));
+        texts << shared;
+    }
+    QByteArray file(qsizetype(stringsAt), '\0');
+    const auto put = [&file](quint32 at, quint32 value) {
+        qToLittleEndian(value, file.data() + at);
+    };
+    put(0, 0x950412de);
+    put(8, entries);
+    put(12, originals);
+    put(16, translations);
+    for (quint32 i = 0; i < entries; ++i) {
+        put(originals + i * 8, ids.at(i).first);
+        put(originals + i * 8 + 4, ids.at(i).second);
+        put(translations + i * 8, texts.at(i).first);
+        put(translations + i * 8 + 4, texts.at(i).second);
+    }
+    return file + strings;
+}
+
+} // namespace
+
+void TestTranslation::textsBoundByTheFileSize_data()
+{
+    QTest::addColumn<quint32>("count");
+    QTest::addColumn<quint32>("textSize");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a few entries share a text") << 3u << 100u << true;
+    // 230 KB that would be a gigabyte of texts, and 5.7 MB that would be far more.
+    QTest::newRow("thousands share a large one") << 10000u << 100000u << false;
+    QTest::newRow("a large file, all shared") << 700000u << 1000000u << false;
+}
+
+void TestTranslation::textsBoundByTheFileSize()
+{
+    QFETCH(quint32, count);
+    QFETCH(quint32, textSize);
+    QFETCH(bool, read);
+    const QByteArray file = sharingCatalogue(count, textSize);
+    const MoCatalogue::Result result = MoCatalogue::parse(file);
+    QCOMPARE(result.problem, read ? MoCatalogue::Problem::None : MoCatalogue::Problem::Damaged);
+    if (read)
+        QCOMPARE(result.catalogue->size(), qsizetype(count));
+}
+
+void TestTranslation::languageCodes_data()
+{
+    // A code names a folder of catalogues: from the settings, LANG or LANGUAGE it is a code or
+    // it is ignored, never a path.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("valid"); // "-": ignored
+    QTest::newRow("language") << "de"
+                              << "de";
+    QTest::newRow("with country") << "pt_BR"
+                                  << "pt_BR";
+    QTest::newRow("codeset dropped") << "de_DE.UTF-8"
+                                     << "de_DE";
+    QTest::newRow("codeset before a modifier") << "de_DE.UTF-8@euro"
+                                               << "de_DE@euro";
+    QTest::newRow("modifier") << "sr@latin"
+                              << "sr@latin";
+    QTest::newRow("up the tree") << "../../../../tmp/x"
+                                 << "-";
+    QTest::newRow("down a folder") << "de/../../x"
+                                   << "-";
+    QTest::newRow("dots only") << ".."
+                               << "-";
+    QTest::newRow("codeset with a path") << "de.UTF-8/../x"
+                                         << "-";
+    QTest::newRow("blank") << "de DE"
+                           << "-";
+    QTest::newRow("empty") << ""
+                           << "-";
+}
+
+void TestTranslation::languageCodes()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, valid);
+    QCOMPARE(Language::validCode(code).value_or(u"-"_qs), valid);
+    // As the stored language: a code that is not one gives the system's.
+    QCOMPARE(Language::startupLanguage(code), valid == u"-" ? Language::systemLanguage() : valid);
+}
+
 void TestTranslation::findsTheCatalogueOfACode_data()
 {
     QTest::addColumn<QString>("code");
@@ -200,6 +310,11 @@ void TestTranslation::findsTheCatalogueOfACode_data()
                                   << "Close" << false;
     QTest::newRow("nothing chosen") << ""
                                     << "Close" << false;
+    QTest::newRow("with a codeset") << "es_ES.UTF-8"
+                                    << "Close (es_ES)" << true;
+    // The other folder's catalogue reached by a path in the code: not taken.
+    QTest::newRow("a path to a catalogue") << "../INSTALLED/fr"
+                                           << "Close" << false;
 }
 
 void TestTranslation::findsTheCatalogueOfACode()
@@ -216,6 +331,9 @@ void TestTranslation::findsTheCatalogueOfACode()
     // A folder without a catalogue in it is not a language.
     QVERIFY(QDir().mkpath(beside.filePath(QStringLiteral("pt/LC_MESSAGES"))));
     Translation::setCatalogueFolders({beside.path(), installed.path()});
+    code.replace(u"INSTALLED"_qs, QFileInfo(installed.path()).fileName());
+    QVERIFY(!code.contains(u'/') ||
+            QFileInfo::exists(beside.filePath(code + u"/LC_MESSAGES/default.mo"_qs)));
 
     Translation::select(code);
     QCOMPARE(Texts::tr("Close"), close);

@@ -6,12 +6,20 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace Language {
+
+// A language code as it may name a catalogue's folder: letters, digits, "_", "-" and "@", once a
+// codeset (".UTF-8", before any "@modifier") is dropped. Anything else (a "/", a "..", a blank)
+// gives nothing, and such a code is ignored wherever it comes from.
+std::optional<QString> validCode(const QString &code);
 
 QString currentLanguage();
 void setCurrentLanguage(const QString &code);
 
-// The code of the system's language: from LANG (without its encoding), else the system locale.
+// The code of the system's language: from LANG (without its encoding or modifier), else the
+// system locale.
 QString systemLanguage();
 
 // The language of a command-line program, in gettext's order: the first entry of the list in
@@ -20,7 +28,8 @@ QString systemLanguage();
 // English texts.
 QString gettextLanguage();
 
-// The start-up choice: the stored language (the settings' "AppLanguage"), else the system's.
+// The start-up choice: the stored language (the settings' "AppLanguage") when it is a valid
+// code, else the system's.
 QString startupLanguage(const QString &stored);
 
 } // namespace Language

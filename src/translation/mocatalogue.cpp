@@ -81,6 +81,12 @@ MoCatalogue::Result MoCatalogue::parse(const QByteArray &data)
 
     auto catalogue = std::make_shared<MoCatalogue>();
     bool headerFound = false;
+    // Each text lies in the file once, so together they are no larger than the file. Entries
+    // that all point at one large text would be copied once each: a file of a few hundred
+    // kilobytes could ask for gigabytes. Twice the file's size leaves room for tools that share
+    // equal texts.
+    const quint64 textBound = 2 * quint64(data.size());
+    quint64 texts = 0;
     for (quint32 i = 0; i < count; ++i) {
         QByteArray id, text;
         if (!reader.string(quint64(originals) + i * 8ull, id) ||
@@ -97,8 +103,12 @@ MoCatalogue::Result MoCatalogue::parse(const QByteArray &data)
             continue;
         id.truncate(id.indexOf('\0') < 0 ? id.size() : id.indexOf('\0'));
         text.truncate(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
-        if (!text.isEmpty())
-            catalogue->m_texts.insert(id, QString::fromUtf8(text));
+        if (text.isEmpty())
+            continue;
+        texts += quint64(id.size()) + quint64(text.size());
+        if (texts > textBound)
+            return result;
+        catalogue->m_texts.insert(id, QString::fromUtf8(text));
     }
     if (!headerFound || result.charset.compare(u"UTF-8", Qt::CaseInsensitive) != 0) {
         result.problem = Problem::NotUtf8;

@@ -2,8 +2,9 @@
 
 // A GNU MO message catalogue, read whole and checked: the English text is the message id, the
 // header must declare the charset UTF-8. Entries with a context and the plural forms beyond the
-// first are not used by the program and are skipped. A catalogue never changes once read, so it
-// can be shared between threads.
+// first are not used by the program and are skipped. A file whose texts together would be much
+// larger than the file itself (many entries pointing at one text) counts as damaged. A catalogue
+// never changes once read, so it can be shared between threads.
 
 #include <QByteArray>
 #include <QHash>

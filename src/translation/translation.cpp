@@ -2,6 +2,7 @@
 
 #include "common/regularfile.h"
 #include "filetexts.h"
+#include "language.h"
 #include "mocatalogue.h"
 #include "tr.h"
 
@@ -123,10 +124,11 @@ void setCatalogueFolders(const QStringList &folders)
 
 bool hasCatalogue(const QString &code)
 {
-    if (code.isEmpty())
+    const std::optional<QString> valid = Language::validCode(code);
+    if (!valid) // never a path of its own
         return false;
     for (const QString &folder : catalogueFolders()) {
-        if (QFileInfo::exists(fileIn(folder, code)))
+        if (QFileInfo::exists(fileIn(folder, *valid)))
             return true;
     }
     return false;
@@ -134,9 +136,10 @@ bool hasCatalogue(const QString &code)
 
 QString catalogueFile(const QString &code)
 {
-    for (const QString &candidate : {code, code.left(2)}) {
-        if (candidate.isEmpty())
-            continue;
+    const std::optional<QString> valid = Language::validCode(code);
+    if (!valid) // never a path of its own
+        return {};
+    for (const QString &candidate : {*valid, valid->left(2)}) {
         for (const QString &folder : catalogueFolders()) {
             const QString file = fileIn(folder, candidate);
             if (QFileInfo::exists(file))
