@@ -16,7 +16,7 @@ LAYERS = {
     "translation": ["common"],
     "settings": ["common", "translation"],
     "transfer": ["common", "translation"],
-    "web": ["catalogue", "translation"],
+    "web": ["catalogue", "common", "translation"],
     "workflow": ["catalogue", "common", "settings", "transfer", "translation"],
     "widgets": ["translation"],
     "dialogs": ["catalogue", "common", "settings", "transfer", "translation", "web", "widgets",

@@ -76,6 +76,11 @@ private slots:
     void firmwareList();
     void checkUpdate_data();
     void checkUpdate();
+    void hostileServers_data();
+    void hostileServers();
+    void downloadTargets_data();
+    void downloadTargets();
+    void serverTextOnTheTerminal();
     void languageOfTheMessages_data();
     void languageOfTheMessages();
     void helpAndUsageErrorsInTheUserLanguage();
@@ -1206,6 +1211,7 @@ void TestCli::checkUpdate_data()
     QTest::newRow("newer, checksum differs") << QByteArray("99.0") << true << "differs" << 1;
     QTest::newRow("newer, no checksum published") << QByteArray("99.0") << true << "none" << 10;
     QTest::newRow("no page") << QByteArray() << false << "matches" << 1;
+    QTest::newRow("a page without a version") << QByteArray("-") << false << "matches" << 1;
 }
 
 void TestCli::checkUpdate()
@@ -1221,7 +1227,8 @@ void TestCli::checkUpdate()
                           : QByteArray(64, 'a');
     if (!published.isEmpty())
         server.put("ftp/media/firmware/Quorvane.txt",
-                   meta("Version", published) + meta("FileName", "../../quorvane-99.deb") +
+                   (published == "-" ? QByteArray() : meta("Version", published)) +
+                       meta("FileName", "../../quorvane-99.deb") +
                        meta("DownloadURL", server.base().toUtf8() + "/q.deb") +
                        (sum == u"none" ? QByteArray() : meta("SHA256", checksum)));
     server.put("q.deb", program);
@@ -1233,13 +1240,216 @@ void TestCli::checkUpdate()
     QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
     const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
     QCOMPARE(json[QStringLiteral("exitCode")].toInt(), exitCode);
+    if (published == "-")
+        QVERIFY2(r.err.contains(QStringLiteral("the page names no version")), qPrintable(r.err));
     if (download) { // the server's name, reduced to a bare name, inside the folder given
-        QCOMPARE(QFileInfo(into.filePath(QStringLiteral("quorvane-99.deb"))).size(),
-                 program.size());
+        const QFileInfo saved(into.filePath(QStringLiteral("quorvane-99.deb")));
+        if (sum == u"differs") {
+            QVERIFY(!saved.exists()); // a download that does not check out is not kept
+            QVERIFY2(r.err.contains(QStringLiteral("differs from the published one")),
+                     qPrintable(r.err));
+            return;
+        }
+        QCOMPARE(saved.size(), program.size());
         QCOMPARE(json[QStringLiteral("verified")].toBool(), sum == u"matches");
         if (sum == u"none")
             QVERIFY2(r.err.contains(QStringLiteral("not verified")), qPrintable(r.err));
     }
+}
+
+void TestCli::hostileServers_data()
+{
+    // check-update --download keep.bin against servers that misbehave: the file there stays as
+    // it was, byte for byte, nothing is left beside it, and the run fails saying why.
+    QTest::addColumn<QString>("pagePrefix"); // before the page's path on the server
+    QTest::addColumn<QString>("download");   // the page's DownloadURL, on the server
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("download answers 404") << ""
+                                          << "/status/404/q.deb" << QStringList() << "404";
+    QTest::newRow("download redirected to a local file")
+        << ""
+        << "/redirect/file:%2F%2F%2Fetc%2Fpasswd" << QStringList() << "";
+    QTest::newRow("download cut short") << ""
+                                        << "/short/q.deb" << QStringList() << "";
+    QTest::newRow("a page that never ends")
+        << "/endless"
+        << "/q.deb" << QStringList() << "the page is longer than 65,536 bytes";
+    QTest::newRow("a page that drips") << "/drip/400"
+                                       << "/q.deb" << QStringList{"-o", "Global.PageTimeOut=1"}
+                                       << "the page did not arrive within 1 s";
+    QTest::newRow("a download that drips")
+        << ""
+        << "/drip/1500/q.deb" << QStringList{"-o", "Global.DownloadStallTimeOut=1"}
+        << "no data arrived for 1 s";
+}
+
+void TestCli::hostileServers()
+{
+    QFETCH(QString, pagePrefix);
+    QFETCH(QString, download);
+    QFETCH(QStringList, options);
+    QFETCH(QString, said);
+    HttpServer server;
+    server.put("ftp/media/firmware/Quorvane.txt",
+               meta("Version", "99.0") + meta("FileName", "q.deb") +
+                   meta("DownloadURL", server.base().toUtf8() + download.toUtf8()));
+    server.put("q.deb", "the new program");
+    QTemporaryDir into;
+    const QString keep = into.filePath("keep.bin");
+    writeTestFile(keep, "the file before");
+    const Run r = run(options + QStringList{"--server", server.base() + pagePrefix, "check-update",
+                                            "--download", keep});
+    QVERIFY2(r.exitCode == 1, qPrintable(r.err));
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    QFile file(keep);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the file before"));
+    QCOMPARE(QDir(into.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.bin"});
+}
+
+void TestCli::downloadTargets_data()
+{
+    // Where a download goes. A name the server chose never makes a hidden file, and never
+    // replaces an entry that is there (a symbolic link included) without --force; a FILE named
+    // by the user is the user's word to replace it.
+    QTest::addColumn<QString>("command");   // check-update or firmware-download
+    QTest::addColumn<QByteArray>("served"); // the page's FileName
+    QTest::addColumn<QString>("output");    // DIR/ or a file name in the folder
+    QTest::addColumn<QString>("name");      // the name the download takes in the folder
+    QTest::addColumn<QString>("there");     // what is at that name before: "", file, link
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("exitCode");
+    const auto row = [](const char *tag, const char *command, const char *served,
+                        const char *output, const char *name, const char *there, bool force,
+                        int exitCode) {
+        QTest::newRow(tag) << command << QByteArray(served) << output << name << there << force
+                           << exitCode;
+    };
+    row("update, new name", "check-update", "q.deb", "DIR/", "q.deb", "", false, 10);
+    row("update, hidden name", "check-update", ".bashrc", "DIR/", "bashrc", "", false, 10);
+    row("update, a path as its name", "check-update", "/etc/passwd", "DIR/", "passwd", "", false,
+        10);
+    row("update, the name is taken", "check-update", "q.deb", "DIR/", "q.deb", "file", false, 4);
+    row("update, the name is taken, --force", "check-update", "q.deb", "DIR/", "q.deb", "file",
+        true, 10);
+    row("update, a link at the name", "check-update", "q.deb", "DIR/", "q.deb", "link", false, 4);
+    row("update, a link at the name, --force", "check-update", "q.deb", "DIR/", "q.deb", "link",
+        true, 10);
+    row("update, a file named", "check-update", "q.deb", "mine.deb", "mine.deb", "file", false, 10);
+    row("update, dots only", "check-update", "..", "DIR/", "", "", false, 1);
+    row("firmware, the name is taken", "firmware-download", "n2fw.n2", "DIR/", "n2fw.n2.zip",
+        "file", false, 4);
+    row("firmware, hidden name", "firmware-download", ".n2", "DIR/", "n2.zip", "", false, 0);
+    row("firmware, a file named", "firmware-download", "n2fw.n2", "fw.zip", "fw.zip", "file", false,
+        0);
+}
+
+void TestCli::downloadTargets()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, served);
+    QFETCH(QString, output);
+    QFETCH(QString, name);
+    QFETCH(QString, there);
+    QFETCH(bool, force);
+    QFETCH(int, exitCode);
+    HttpServer server;
+    const QByteArray content("the new file");
+    server.put("new.bin", content);
+    const QByteArray url = server.base().toUtf8() + "/new.bin";
+    server.put("ftp/media/firmware/Quorvane.txt",
+               meta("Version", "99.0") + meta("FileName", served) + meta("DownloadURL", url));
+    server.put("ftp/media/firmware/n2.txt", meta("FileVersion", "2.0") + meta("FileName", served) +
+                                                meta("FileSize", "100") + meta("DownloadURL", url));
+    QTemporaryDir into;
+    QTemporaryDir elsewhere;
+    const QString taken = into.filePath(name);
+    const QString linked = elsewhere.filePath("target");
+    if (there == u"file")
+        writeTestFile(taken, "the file before");
+    if (there == u"link") {
+        writeTestFile(linked, "the link's file");
+        QVERIFY(QFile::link(linked, taken));
+    }
+    QStringList arguments{"--server", server.base(), command};
+    if (command == u"firmware-download")
+        arguments << "--model"
+                  << "K2+"
+                  << "-o";
+    else
+        arguments << "--download";
+    arguments << (output == u"DIR/" ? into.path() + '/' : into.filePath(output));
+    if (force)
+        arguments << "--force";
+    const Run r = run(arguments);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+    const bool saved = exitCode == 0 || exitCode == 10;
+    if (saved) {
+        QFile file(taken);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(taken));
+        QCOMPARE(file.readAll(), content);
+        QVERIFY(!QFileInfo(taken).isSymLink()); // a link there is replaced, not followed
+    } else if (exitCode == 4) {
+        QVERIFY2(r.err.contains(QStringLiteral("already exists")) &&
+                     r.err.contains(QStringLiteral("--force")),
+                 qPrintable(r.err));
+        QFile before(taken);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        QCOMPARE(before.readAll(),
+                 QByteArray(there == u"link" ? "the link's file" : "the file before"));
+    }
+    // The link's own file is never written through, and nothing else is left in the folder.
+    if (there == u"link") {
+        QFile target(linked);
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), QByteArray("the link's file"));
+    }
+    QCOMPARE(QDir(into.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             name.isEmpty() ? QStringList() : QStringList{name});
+}
+
+void TestCli::serverTextOnTheTerminal()
+{
+    // Control characters a server sends (a window title, a screen wipe) reach neither the
+    // terminal nor a plain listing as they are; JSON carries them in its own escapes.
+    HttpServer server;
+    const QByteArray hostile("3.10\x1b]0;pwned\x07\x1b[2J");
+    server.put("ftp/media/firmware/Quorvane.txt",
+               meta("Version", "99" + hostile) + meta("FileName", "q.deb") +
+                   meta("DownloadURL", "http://127.0.0.1:9/q.deb"));
+    server.put("ftp/media/firmware/n2.txt", meta("FileVersion", hostile) +
+                                                meta("FileName", "n2\tfw.n2") +
+                                                meta("FileSize", "100"));
+    server.put("phrase", "Not Found\x1b[2J");
+    const auto clean = [](const QString &text) {
+        return std::none_of(text.begin(), text.end(), [](QChar c) {
+            return (c.unicode() < 0x20 && c != u'\n' && c != u'\t') || c.unicode() == 0x7f;
+        });
+    };
+
+    const Run update = run({"--server", server.base(), "check-update"});
+    QCOMPARE(update.exitCode, 10);
+    QVERIFY2(clean(update.err), qPrintable(update.err));
+    QVERIFY2(update.err.contains(QStringLiteral("Version 993.10\\u001B]0;pwned\\u0007\\u001B[2J")),
+             qPrintable(update.err));
+
+    const Run list = run({"--server", server.base(), "firmware-list"});
+    QVERIFY2(clean(list.out) && clean(list.err), qPrintable(list.out + list.err));
+    const QString line = list.out.section(u'\n', 0, 0);
+    QCOMPARE(line.count(u'\t'), 4); // the tab in the file name is no column
+    QCOMPARE(line.section(u'\t', 2, 2), QStringLiteral("n2\\u0009fw.n2"));
+
+    const Run json = run({"--server", server.base(), "firmware-list", "--json"});
+    QVERIFY(clean(json.out));
+    const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first()[QStringLiteral("version")].toString(), QString::fromLatin1(hostile));
+
+    const Run failed = run({"--server", server.base() + "/reason/404/phrase", "check-update"});
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY2(clean(failed.err) && failed.err.contains(QStringLiteral("Not Found\\u001B[2J")),
+             qPrintable(failed.err));
 }
 
 void TestCli::languageOfTheMessages_data()

@@ -9,6 +9,7 @@
 #include "web/webfileinfo.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -66,6 +67,27 @@ struct Answers : TtavWebFileInfo::Questions
     void quit() override { quitCalled = true; }
 };
 
+void writeOld(const QString &file)
+{
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("the file before");
+}
+
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(cannot be read)");
+}
+
+// The temporary files of downloads to target that are still there.
+QStringList leftoversOf(const QString &target)
+{
+    const QFileInfo info(target);
+    return info.absoluteDir().entryList({info.fileName() + u".*"_qs},
+                                        QDir::Files | QDir::Hidden | QDir::System);
+}
+
 } // namespace
 
 class TestWeb : public QObject
@@ -88,14 +110,19 @@ private slots:
     void redirectEntries();
     void download_data();
     void download();
-    void cancelKeepsThePartialFile();
+    void cancelLeavesTheOldFile();
+    void hostileDownloads_data();
+    void hostileDownloads();
+    void hostilePages_data();
+    void hostilePages();
     void cutOffTransfersFail();
     void firmwareListRows();
     void kxVersionDecidesTheRows_data();
     void kxVersionDecidesTheRows();
     void updateCheck_data();
     void updateCheck();
-    void downloadFileToAFolder();
+    void serverFileNames_data();
+    void serverFileNames();
 
 private:
     TtavWebFileInfo *newWeb(const QString &path, const Tags &tags = updateTags());
@@ -341,19 +368,95 @@ void TestWeb::download()
         QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
 }
 
-void TestWeb::cancelKeepsThePartialFile()
+void TestWeb::cancelLeavesTheOldFile()
 {
     FServer->put(u"files/big.zip"_qs, QByteArray(2 * 1024 * 1024, 'b'));
     TtavWebFileInfo *web = newWeb(QString());
-    connect(web, &TtavWebFileInfo::downloadProgress, this, [web](qint64 received, qint64) {
+    qint64 seen = 0;
+    connect(web, &TtavWebFileInfo::downloadProgress, this, [&](qint64 received, qint64) {
+        seen = received;
         if (received >= 32768)
             web->cancel();
     });
     const QString target = FDir.filePath(u"partial.zip"_qs);
+    writeOld(target);
     QVERIFY(!web->DoDownload(FServer->base() + u"/slow/files/big.zip"_qs, target, u"x"_qs));
     QCOMPARE(web->LastError(), u"404: Connection aborted on request"_qs);
-    const qint64 size = QFileInfo(target).size();
-    QVERIFY2(size >= 32768 && size < 2 * 1024 * 1024, qPrintable(QString::number(size)));
+    QVERIFY(seen >= 32768);
+    QCOMPARE(readAll(target), QByteArray("the file before"));
+    QCOMPARE(leftoversOf(target), QStringList());
+}
+
+void TestWeb::hostileDownloads_data()
+{
+    // Whatever the server does, the file already at the target changes only to a download that
+    // is whole and checks out, and nothing of a failed one is left beside it.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("pageSize"); // -1: the page names none
+    QTest::addColumn<bool>("sumMatches");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("complete") << "/files/small.bin" << qint64(-1) << true << true << "";
+    QTest::newRow("404") << "/status/404/x" << qint64(-1) << true << false << "404: Not Found";
+    QTest::newRow("redirect to a local file")
+        << "/redirect/file:%2F%2F%2Fetc%2Fpasswd" << qint64(-1) << true << false << "";
+    QTest::newRow("body cut short")
+        << "/short/files/small.bin" << qint64(-1) << true << false << "";
+    QTest::newRow("checksum differs")
+        << "/files/small.bin" << qint64(-1) << false << false << "differs from the published one";
+    QTest::newRow("endless body beyond the page's size")
+        << "/endless/files/small.bin" << qint64(1000) << true << false
+        << "the server sent more than the 66,546 bytes announced";
+    QTest::newRow("a byte now and then") << "/drip/1500/files/small.bin" << qint64(-1) << true
+                                         << false << "no data arrived for 0.5 s";
+}
+
+void TestWeb::hostileDownloads()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, pageSize);
+    QFETCH(bool, sumMatches);
+    QFETCH(bool, replaced);
+    QFETCH(QString, error);
+    const QByteArray content("the new file");
+    FServer->put(u"files/small.bin"_qs, content);
+    TtavWebFileInfo *web = newWeb(QString());
+    web->DownloadStallTimeOutMs = 500;
+    const QString target = FDir.filePath(u"keep.bin"_qs);
+    writeOld(target);
+    const QString sum =
+        sumMatches ? QString::fromLatin1(
+                         QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())
+                   : QString(64, u'0');
+    QCOMPARE(web->DoDownload(FServer->base() + path, target, u"x"_qs, {pageSize, sum}), replaced);
+    QCOMPARE(readAll(target), replaced ? content : QByteArray("the file before"));
+    QCOMPARE(leftoversOf(target), QStringList());
+    if (!replaced)
+        QVERIFY(!web->LastError().isEmpty());
+    QVERIFY2(web->LastError().contains(error), qPrintable(web->LastError()));
+}
+
+void TestWeb::hostilePages_data()
+{
+    // A page is a few hundred bytes that arrive at once: one that never ends or that drips is
+    // given up, each within its bound.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("endless") << "/endless/page.txt"
+                             << "the page is longer than 65,536 bytes";
+    QTest::newRow("a byte now and then") << "/drip/100/page.txt"
+                                         << "the page did not arrive within 0.3 s";
+}
+
+void TestWeb::hostilePages()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, error);
+    FServer->put(u"page.txt"_qs, meta("Version", "3.10") + meta("FileName", "q.exe"));
+    TtavWebFileInfo *web = newWeb(path);
+    web->PageTimeOutMs = 300;
+    QVERIFY(!web->GetFileInfo());
+    QVERIFY2(web->LastError().contains(error), qPrintable(web->LastError()));
 }
 
 void TestWeb::cutOffTransfersFail()
@@ -462,24 +565,28 @@ void TestWeb::kxVersionDecidesTheRows()
 
 void TestWeb::updateCheck_data()
 {
-    QTest::addColumn<QByteArray>("published");
-    QTest::addColumn<int>("sha256"); // 1 matches, 0 differs, -1 none published
-    QTest::addColumn<bool>("started");
+    using Result = TtavWebFileInfo::UpdateCheck::Result;
+    QTest::addColumn<QByteArray>("published"); // "-": the page has no Version entry
+    QTest::addColumn<int>("sha256");           // 1 matches, 0 differs, -1 none published
+    QTest::addColumn<Result>("result");
     QTest::addColumn<QString>("message");
-    QTest::newRow("newer, checksum matches") << QByteArray("3.10") << 1 << true << "";
+    QTest::newRow("newer, checksum matches") << QByteArray("3.10") << 1 << Result::Started << "";
     QTest::newRow("newer, checksum differs")
-        << QByteArray("3.10") << 0 << false << "differs from the published one";
+        << QByteArray("3.10") << 0 << Result::DownloadFailed << "differs from the published one";
     QTest::newRow("newer, no checksum published")
-        << QByteArray("3.10") << -1 << false << "publishes no SHA-256 checksum";
-    QTest::newRow("same version") << QByteArray("3.9.0.0") << 1 << false
+        << QByteArray("3.10") << -1 << Result::Saved << "publishes no SHA-256 checksum";
+    QTest::newRow("same version") << QByteArray("3.9.0.0") << 1 << Result::Current
                                   << "There is no update available.";
+    QTest::newRow("no version on the page")
+        << QByteArray("-") << 1 << Result::Failed << "the page names no version";
 }
 
 void TestWeb::updateCheck()
 {
+    using Result = TtavWebFileInfo::UpdateCheck::Result;
     QFETCH(QByteArray, published);
     QFETCH(int, sha256);
-    QFETCH(bool, started);
+    QFETCH(Result, result);
     QFETCH(QString, message);
     const QByteArray program("MZ new version");
     FServer->put(u"files/Quorvane-setup.exe"_qs, program);
@@ -487,48 +594,61 @@ void TestWeb::updateCheck()
         sha256 == 1 ? QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex()
                     : QByteArray(64, '0');
     FServer->put(u"ftp/media/firmware/Quorvane.txt"_qs,
-                 meta("Version", published) + meta("FileName", "../Quorvane-setup.exe") +
+                 (published == "-" ? QByteArray() : meta("Version", published)) +
+                     meta("FileName", "../Quorvane-setup.exe") +
                      meta("DownloadURL", FServer->base().toUtf8() + "/files/Quorvane-setup.exe") +
                      (sha256 < 0 ? QByteArray() : meta("SHA256", sum)));
     TtavWebFileInfo *web = newWeb(u"/ftp/media/firmware/Quorvane.txt"_qs);
     web->CurrentVersion = u"3.9.0.0"_qs;
     Answers answers;
-    answers.file = FDir.filePath(u"setup-%1.exe"_qs.arg(sha256));
-    using Result = TtavWebFileInfo::UpdateCheck::Result;
+    answers.file = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".exe"_qs);
     const TtavWebFileInfo::UpdateCheck check = web->CheckForUpdate(answers);
-    const bool downloaded = check.result == Result::Saved || check.result == Result::Started;
-    QCOMPARE(downloaded, published != "3.9.0.0");
-    QCOMPARE(check.result == Result::Started, started);
-    if (downloaded)
+    QCOMPARE(check.result, result);
+    const bool saved = result == Result::Saved || result == Result::Started;
+    if (saved || result == Result::DownloadFailed)
         QCOMPARE(check.checksum, sha256 == 1   ? InfoPage::Checksum::Verified
                                  : sha256 == 0 ? InfoPage::Checksum::Mismatch
                                                : InfoPage::Checksum::NotVerified);
-    QCOMPARE(answers.opened.size(), started ? 1 : 0);
-    QCOMPARE(answers.quitCalled, started);
+    QCOMPARE(answers.opened.size(), result == Result::Started ? 1 : 0);
+    QCOMPARE(answers.quitCalled, result == Result::Started);
     if (!message.isEmpty()) {
         QCOMPARE(FMessages.size(), 1);
         QVERIFY2(FMessages.first().second.contains(message), qPrintable(FMessages.first().second));
     }
-    if (downloaded) {
-        QFile file(*answers.file);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), program); // saved either way
-    }
+    // Saved only when it checks out or nothing was published to check it against.
+    QCOMPARE(readAll(*answers.file), saved ? program : QByteArray("(cannot be read)"));
 }
 
-void TestWeb::downloadFileToAFolder()
+void TestWeb::serverFileNames_data()
 {
-    // The page's file name ("../Quorvane-setup.exe") never leaves the folder chosen.
-    FServer->put(u"files/Quorvane-setup.exe"_qs, "MZ");
-    FServer->put(u"folder.txt"_qs,
-                 meta("Version", "3.10") + meta("FileName", "../Quorvane-setup.exe") +
-                     meta("DownloadURL", FServer->base().toUtf8() + "/files/Quorvane-setup.exe"));
-    TtavWebFileInfo *web = newWeb(u"/folder.txt"_qs);
-    QVERIFY(web->GetFileInfo());
-    QTemporaryDir folder;
-    QVERIFY(web->DownloadFile(folder.path() + u'/'));
-    QCOMPARE(web->destFile(), folder.filePath(u"Quorvane-setup.exe"_qs));
-    QVERIFY(QFileInfo::exists(web->destFile()));
+    // A name from the server becomes a bare, visible file name, or nothing.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("bare");
+    QTest::newRow("plain") << "Quorvane-setup.exe"
+                           << "Quorvane-setup.exe";
+    QTest::newRow("up a folder") << "../Quorvane-setup.exe"
+                                 << "Quorvane-setup.exe";
+    QTest::newRow("absolute") << "/etc/passwd"
+                              << "passwd";
+    QTest::newRow("backslashes") << "..\\..\\x.exe"
+                                 << "x.exe";
+    QTest::newRow("hidden") << ".bashrc"
+                            << "bashrc";
+    QTest::newRow("hidden after blanks") << " . .profile"
+                                         << "profile";
+    QTest::newRow("line break and escape") << "fw\n\x1b[2J.zip"
+                                           << "fw[2J.zip";
+    QTest::newRow("dots only") << ".."
+                               << "";
+    QTest::newRow("a folder") << "dir/"
+                              << "";
+}
+
+void TestWeb::serverFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, bare);
+    QCOMPARE(InfoPage::bareFileName(name), bare);
 }
 
 QTEST_GUILESS_MAIN(TestWeb)

@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -74,6 +75,7 @@ private slots:
     void firmwareDialog();
     void updateCheck_data();
     void updateCheck();
+    void serverTextIsShownAsItIs();
 
 private:
     std::unique_ptr<TFMainForm> newForm();
@@ -152,10 +154,20 @@ void TestWebWindow::cancelInTheProgressWindow()
     });
     poll.start(10);
     const QString target = FDir.filePath(u"cancelled.zip"_qs);
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the file before");
+    }
     QVERIFY(!web.DoDownload(FServer->base() + u"/slow/files/big.zip"_qs, target,
                             u"Downloading file..."_qs));
     QCOMPARE(web.LastError(), u"404: Connection aborted on request"_qs);
-    QVERIFY(QFileInfo(target).size() < 4 * 1024 * 1024); // what came stays
+    // The file there before stays as it was; nothing of the partial data is left.
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the file before"));
+    QCOMPARE(QDir(FDir.path()).entryList({u"cancelled.zip.*"_qs}, QDir::Files | QDir::Hidden),
+             QStringList());
     QTRY_VERIFY(!owner.findChild<TWebDlProgress *>() ||
                 !owner.findChild<TWebDlProgress *>()->isVisible());
 }
@@ -216,15 +228,27 @@ void TestWebWindow::firmwareDialog()
     QCOMPARE(done.size(), 1);
     QCOMPARE(done.first().text, u"Firmware download completed"_qs);
 
-    // A row whose list publishes no checksum: downloaded, and the box says it is not verified.
+    // A row whose list publishes no checksum, to the same name: the dialog asked about
+    // "saved.n2", so replacing "saved.n2.zip" is asked first. Then downloaded, and the box says
+    // it is not verified.
     FServer->put(u"x"_qs, "PK k3");
     const int k3 = int(printers.indexOf(u"K3"_qs));
     QVERIFY(k3 >= 0);
     dialog->downloadRow(k3);
     done = MessageBox::takeRecords();
+    QCOMPARE(done.size(), 2);
+    QCOMPARE(done.first().kind, MessageBox::Kind::Question);
+    QVERIFY(done.first().text.contains(u"saved.n2.zip already exists."_qs));
+    QCOMPARE(done.last().text, u"Firmware download completed\r\nThe list publishes no SHA-256 "
+                               u"checksum for it: the file is not verified."_qs);
+    QCOMPARE(QFile(chosen + u".zip"_qs).size(), 5);
+
+    // Answered "no": the file stays as it was.
+    MessageBox::queueConfirmAnswer(false);
+    dialog->downloadRow(0);
+    done = MessageBox::takeRecords();
     QCOMPARE(done.size(), 1);
-    QCOMPARE(done.first().text, u"Firmware download completed\r\nThe list publishes no SHA-256 "
-                                u"checksum for it: the file is not verified."_qs);
+    QCOMPARE(QFile(chosen + u".zip"_qs).size(), 5);
 
     // Read once per run: a second opening shows the same rows without fetching.
     QDir(FServer->folder()).removeRecursively();
@@ -244,8 +268,9 @@ void TestWebWindow::updateCheck_data()
     QTest::addColumn<QString>("lastBox");
     QTest::newRow("newer, checksum matches: started, the window closes")
         << QByteArray("99.0") << true << true << "Do you want to install the update now?";
-    QTest::newRow("newer, checksum differs: kept, not started")
-        << QByteArray("99.0") << false << false << "is not started";
+    QTest::newRow("newer, checksum differs: not saved, not started")
+        << QByteArray("99.0") << false << false
+        << "An error occurred while downloading the update.\r\nError: \"its SHA-256 checksum";
     QTest::newRow("no newer version")
         << QByteArray("1.0") << true << false << "There is no update available.";
     QTest::newRow("no page") << QByteArray() << true << false
@@ -270,7 +295,7 @@ void TestWebWindow::updateCheck()
     if (published.isEmpty())
         QFile::remove(FServer->folder() + u"/ftp/media/firmware/Quorvane.txt"_qs);
     const QString target =
-        FDir.filePath(u"update-%1"_qs.arg(QString::fromLatin1(QTest::currentDataTag()).left(5)));
+        FDir.filePath(u"update-%1"_qs.arg(qHash(QByteArray(QTest::currentDataTag()))));
     SaveDialog::setRunner([&](QWidget *, const QString &, const QStringList &) {
         return SaveDialog::Choice{target, 2}; // "All Files": the name as typed
     });
@@ -290,8 +315,42 @@ void TestWebWindow::updateCheck()
     } else {
         QVERIFY(form->isVisible());
     }
-    if (published == "99.0")
+    if (published == "99.0" && sumMatches)
         QCOMPARE(QFileInfo(target).size(), program.size());
+    else
+        QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestWebWindow::serverTextIsShownAsItIs()
+{
+    // A reason phrase with markup reaches the real box as text: shown as the server sent it,
+    // with no bold and no link to click.
+    IniFile ini(SettingsPath::fileName());
+    QVERIFY(ini.load());
+    FServer->put(u"phrase"_qs, "Not <b>Found</b> <a href=http://x>link</a>");
+    ini.writeString(u"Global"_qs, u"WebServer"_qs, FServer->base() + u"/reason/404/phrase"_qs);
+    QVERIFY(ini.save());
+    MessageBox::setAnswering(false);
+    auto form = newForm();
+    QString shown; // of the last box: the status code's box comes first
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_qs);
+            shown = label->text();
+            format = label->textFormat();
+            box->accept();
+        }
+    });
+    poll.start(10);
+    form->findChild<QAction *>(u"CheckForUpdate1"_qs)->trigger();
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY2(shown.endsWith(u"404: Not <b>Found</b> <a href=http://x>link</a>"_qs),
+             qPrintable(shown));
 }
 
 QTEST_MAIN(TestWebWindow)

@@ -5,6 +5,8 @@
 //   quorvane-cli: error: TARGET: TEXT (CAUSE)
 //   hint: HINT
 // with the program's own text as it stands and the cause and hint added where they help.
+// Everything written goes through printable(): control characters from outside never reach the
+// terminal as they are.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -44,6 +46,11 @@ public:
 
     // Sizes as people read them: "512 bytes", "1.5 KiB", "3.2 MiB", "1.0 GiB".
     static QString bytes(qint64 count);
+
+    // Text as a terminal may show it: every control character (C0 but the ones in keep, DEL,
+    // C1) written as \uXXXX, so a server's or printer's text can neither move the cursor nor
+    // retitle the window. The form is JSON's too, so JSON stays valid and means the same.
+    static QString printable(const QString &text, QStringView keep = u"\n\t");
 
 private:
     Verbosity FVerbosity = Verbosity::Normal;

@@ -11,8 +11,8 @@
 #include "translation/language.h"
 #include "translation/tr.h"
 #include "translation/translation.h"
-#include "webcommands.h"
 #include "version.h"
+#include "webcommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
     const Translation::Selection language = Translation::select(Language::currentLanguage());
     if (!language.problem.isEmpty())
         std::fprintf(stderr, "quorvane-cli: warning: %s\n",
-                     qUtf8Printable(Texts::forDisplay(language.problem)));
+                     qUtf8Printable(Console::printable(Texts::forDisplay(language.problem))));
 
     const auto commands = allCommands();
     if (generate) {
@@ -186,7 +186,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr,
                      "quorvane-cli: warning: the settings file %s cannot be read (%s); the "
                      "defaults are used.\n",
-                     qUtf8Printable(shown), qUtf8Printable(settings.errorString()));
+                     qUtf8Printable(Console::printable(shown)),
+                     qUtf8Printable(settings.errorString()));
     }
     if (!applyOverrides(program.arguments.values(QStringLiteral("--option")), settings))
         return ExitCode::Usage;

@@ -155,7 +155,7 @@ int SendCommand::refuse(const Workflow::Refusal &refusal)
     case Workflow::Refusal::SeveralPrinters:
         // The printers that fit, one a line, and how to name one.
         Console::instance().error(refusal.subject, refusal.text);
-        std::fprintf(stderr, "%s\nhint: %s\n", qUtf8Printable(refusal.cause),
+        std::fprintf(stderr, "%s\nhint: %s\n", qUtf8Printable(Console::printable(refusal.cause)),
                      qUtf8Printable(Texts::tr("choose one with --printer NAME")));
         std::fflush(stderr);
         finish(ExitCode::Refused, QStringLiteral("refused"), QStringLiteral("checks"),
@@ -221,11 +221,12 @@ bool SendCommand::confirmPrepare(const Workflow::UpdatePlan &plan)
         return true;
     }
     Console::instance().notice(plan.prepareText);
-    std::fprintf(stderr, "%s ",
-                 qUtf8Printable(Texts::tr("Send %1 (%2) to %3 at %4? [y/N]")
-                                    .arg(QFileInfo(plan.properties.FileName).fileName(),
-                                         Console::bytes(plan.fileSize),
-                                         Catalogue::displayName(plan.model), plan.target)));
+    std::fprintf(
+        stderr, "%s ",
+        qUtf8Printable(Console::printable(
+            Texts::tr("Send %1 (%2) to %3 at %4? [y/N]")
+                .arg(QFileInfo(plan.properties.FileName).fileName(), Console::bytes(plan.fileSize),
+                     Catalogue::displayName(plan.model), plan.target))));
     std::fflush(stderr);
     // The answer, unless a signal comes first.
     const std::optional<QString> answer = Terminal::readLine(FSignals->descriptor(), 64);

@@ -49,8 +49,9 @@ void TerminalProgress::draw(const QString &label, int percent, const QString &de
         const int filled = percent * BarWidth / 100;
         const QString bar =
             QString(filled, QLatin1Char('#')) + QString(BarWidth - filled, QLatin1Char('-'));
-        std::fprintf(stderr, "\r\033[K%s [%s] %3d%%  %s", qUtf8Printable(label),
-                     qUtf8Printable(bar), percent, qUtf8Printable(detail));
+        std::fprintf(stderr, "\r\033[K%s [%s] %3d%%  %s",
+                     qUtf8Printable(Console::printable(label, u"")), qUtf8Printable(bar), percent,
+                     qUtf8Printable(Console::printable(detail, u"")));
         std::fflush(stderr);
         FBarDrawn = true;
         FSinceDraw.start();
@@ -58,8 +59,8 @@ void TerminalProgress::draw(const QString &label, int percent, const QString &de
         const int tenth = percent / 10;
         if (label == FLastLabel && tenth == FLastTenth)
             return;
-        std::fprintf(stderr, "%s %d%% (%s)\n", qUtf8Printable(label), percent,
-                     qUtf8Printable(detail));
+        std::fprintf(stderr, "%s %d%% (%s)\n", qUtf8Printable(Console::printable(label, u"")),
+                     percent, qUtf8Printable(Console::printable(detail, u"")));
         std::fflush(stderr);
         FLastTenth = tenth;
     }

@@ -21,13 +21,15 @@
 namespace {
 
 // The component as the command line uses it: no boxes (the command says what failed), the
-// download's progress on stderr.
+// download's progress on stderr, the time-outs of the settings.
 class CliWeb
 {
 public:
-    CliWeb()
+    explicit CliWeb(const CliEnvironment &environment)
     {
         web.SilentMode = true;
+        const GlobalSettings settings = GlobalSettings::read(*environment.settings);
+        web.setTimeOuts(settings.pageTimeOutSeconds, settings.downloadStallTimeOutSeconds);
         QObject::connect(&web, &TtavWebFileInfo::waitStarted,
                          [](const QString &text) { Console::instance().status(text); });
         QObject::connect(&web, &TtavWebFileInfo::downloadStarted, [this](const QString &text) {
@@ -50,12 +52,46 @@ public:
     std::unique_ptr<TerminalProgress> progress;
 };
 
-// FILE, or DIR/ (a path ending in "/" or naming a folder) with the bare name from the server.
-QString targetOf(const QString &path, const QString &serverName)
+// Where a download goes: FILE as given (the user's word to replace it), or DIR/ (a path ending
+// in "/" or naming a folder) with the server's bare name, which never replaces an existing
+// entry, a symbolic link included, without --force.
+struct Target
 {
-    if (path.endsWith(u'/') || QFileInfo(path).isDir())
-        return QDir(path).filePath(InfoPage::bareFileName(serverName));
-    return path;
+    QString file;
+    QString problem; // why not, with the exit code
+    int code = ExitCode::Done;
+};
+
+Target targetOf(const QString &path, const QString &serverName, bool force)
+{
+    if (!path.endsWith(u'/') && !QFileInfo(path).isDir())
+        return {path, QString()};
+    const QString name = InfoPage::bareFileName(serverName);
+    if (name.isEmpty())
+        return {QString(),
+                Texts::tr("the server names no file name to save under in %1")
+                    .arg(QDir::toNativeSeparators(path)),
+                ExitCode::Failed};
+    const QString file = QDir(path).filePath(name);
+    const QFileInfo entry(file);
+    if (!force && (entry.exists() || entry.isSymLink()))
+        return {file,
+                Texts::tr("%1 already exists; name the file to replace it, or add --force")
+                    .arg(QDir::toNativeSeparators(file)),
+                ExitCode::Refused};
+    return {file, QString()};
+}
+
+OptionSpec forceOption()
+{
+    return {QStringLiteral("--force"), QString(),
+            Texts::tr("replace a file of the server's name in DIR/")};
+}
+
+// A field of a table line: no tab or line break of its own.
+QString field(const QString &text)
+{
+    return Console::printable(text, u"");
 }
 
 } // namespace
@@ -90,7 +126,7 @@ int FirmwareListCommand::run(const CliEnvironment &environment, const Arguments 
     const std::optional<QUrl> base = server(environment);
     if (!base)
         return ExitCode::Usage;
-    CliWeb cli;
+    CliWeb cli(environment);
     FirmwareList::configure(cli.web);
     const FirmwareList::Result result =
         FirmwareList::load(cli.web, *base, [&cli](const QString &text) {
@@ -115,7 +151,8 @@ int FirmwareListCommand::run(const CliEnvironment &environment, const Arguments 
     } else {
         QString table;
         for (const FirmwareList::Row &row : result.rows) {
-            table += QStringList{row.printer, row.version, row.file, row.size,
+            table += QStringList{field(row.printer), field(row.version), field(row.file),
+                                 field(row.size),
                                  row.date.isNull() ? QString() : row.date.toString(Qt::ISODate)}
                          .join(u'\t') +
                      u'\n';
@@ -135,7 +172,8 @@ QList<OptionSpec> FirmwareDownloadCommand::options() const
     return {{QStringLiteral("--model"), QStringLiteral("CATALOGUE-NAME"),
              Texts::tr("the firmware's printer, as the list names it")},
             {QStringLiteral("--output"), QStringLiteral("FILE|DIR/"),
-             Texts::tr("where the download goes"), QStringLiteral("-o")}};
+             Texts::tr("where the download goes"), QStringLiteral("-o")},
+            forceOption()};
 }
 
 int FirmwareDownloadCommand::run(const CliEnvironment &environment, const Arguments &arguments)
@@ -149,7 +187,7 @@ int FirmwareDownloadCommand::run(const CliEnvironment &environment, const Argume
     if (!base)
         return ExitCode::Usage;
     const QString printer = arguments.value(QStringLiteral("--model"));
-    CliWeb cli;
+    CliWeb cli(environment);
     FirmwareList::configure(cli.web);
     const FirmwareList::Result result =
         FirmwareList::load(cli.web, *base, [&cli](const QString &text) {
@@ -166,18 +204,21 @@ int FirmwareDownloadCommand::run(const CliEnvironment &environment, const Argume
         return result.failures.isEmpty() ? ExitCode::Refused : ExitCode::Failed;
     }
     // The archive of the firmware file, as the window saves it.
-    QString file = FirmwareList::isTarGz(row->file) ? row->file : FirmwareList::withZip(row->file);
-    const QString target = targetOf(arguments.value(QStringLiteral("--output")), file);
-    const FirmwareList::Download download = FirmwareList::download(cli.web, *row, target);
+    const QString file =
+        FirmwareList::isTarGz(row->file) ? row->file : FirmwareList::withZip(row->file);
+    const Target target = targetOf(arguments.value(QStringLiteral("--output")), file,
+                                   arguments.has(QStringLiteral("--force")));
+    if (!target.problem.isEmpty()) {
+        Console::instance().error(QString(), target.problem);
+        return target.code;
+    }
+    const FirmwareList::Download download = FirmwareList::download(cli.web, *row, target.file);
     if (!download.ok) {
-        Console::instance().error(download.checksum == InfoPage::Checksum::Mismatch
-                                      ? QDir::toNativeSeparators(target)
-                                      : row->url,
-                                  Texts::forDisplay(download.error));
+        Console::instance().error(row->url, Texts::forDisplay(download.error));
         return ExitCode::Failed;
     }
     Console::instance().status(Texts::tr("Firmware download completed") + QLatin1String(": ") +
-                               QDir::toNativeSeparators(target));
+                               QDir::toNativeSeparators(target.file));
     if (!download.checksumText().isEmpty())
         Console::instance().notice(download.checksumText());
     return ExitCode::Done;
@@ -192,6 +233,7 @@ QList<OptionSpec> CheckUpdateCommand::options() const
 {
     return {{QStringLiteral("--download"), QStringLiteral("FILE|DIR/"),
              Texts::tr("download the newer version there")},
+            forceOption(),
             {QStringLiteral("--json"), QString(), Texts::tr("one JSON value on stdout")}};
 }
 
@@ -202,17 +244,27 @@ namespace {
 class CliQuestions : public TtavWebFileInfo::Questions
 {
 public:
-    explicit CliQuestions(const QString &download)
+    CliQuestions(const QString &download, bool force)
         : FDownload(download)
+        , FForce(force)
     {}
     bool confirmDownload(const QString &) override { return !FDownload.isEmpty(); }
-    std::optional<QString> chooseUpdateFile(const QString &) override { return FDownload; }
+    std::optional<QString> chooseUpdateFile(const QString &proposed) override
+    {
+        target = targetOf(FDownload, proposed, FForce);
+        if (!target.problem.isEmpty())
+            return std::nullopt;
+        return target.file;
+    }
     bool confirmInstall(const QString &) override { return false; }
     bool open(const QString &, const QString &) override { return false; }
     void quit() override {}
 
+    Target target; // where the download went, or why it was not made
+
 private:
     QString FDownload;
+    bool FForce;
 };
 
 } // namespace
@@ -223,7 +275,7 @@ int CheckUpdateCommand::run(const CliEnvironment &environment, const Arguments &
     const std::optional<QUrl> base = server(environment);
     if (!base)
         return ExitCode::Usage;
-    CliWeb cli;
+    CliWeb cli(environment);
     TtavWebFileInfo &web = cli.web;
     ProgramPage::configure(web, *base);
     web.setOptions(TtavWebFileInfo::wfioDisplayUI); // never started from here
@@ -240,7 +292,8 @@ int CheckUpdateCommand::run(const CliEnvironment &environment, const Arguments &
         return code;
     };
 
-    CliQuestions questions(arguments.value(QStringLiteral("--download")));
+    CliQuestions questions(arguments.value(QStringLiteral("--download")),
+                           arguments.has(QStringLiteral("--force")));
     const TtavWebFileInfo::UpdateCheck check = web.CheckForUpdate(questions);
     switch (check.result) {
     case Result::Failed:
@@ -265,6 +318,13 @@ int CheckUpdateCommand::run(const CliEnvironment &environment, const Arguments &
         Texts::forDisplay(Texts::tr("Current version is %1.\r\nVersion %2 is available.")
                               .arg(web.CurrentVersion, web.FileVersion())));
     report.insert(QStringLiteral("url"), web.DownloadURL());
+    if (check.result == Result::Newer && !questions.target.problem.isEmpty()) {
+        Console::instance().error(QString(), questions.target.problem);
+        report.insert(QStringLiteral("message"), questions.target.problem);
+        return finish(questions.target.code, questions.target.code == ExitCode::Refused
+                                                 ? QStringLiteral("refused")
+                                                 : QStringLiteral("failed"));
+    }
     if (check.result == Result::Newer)
         return finish(NewerVersion, QStringLiteral("newer"));
     if (check.result == Result::DownloadFailed) {
@@ -279,22 +339,14 @@ int CheckUpdateCommand::run(const CliEnvironment &environment, const Arguments &
     report.insert(QStringLiteral("file"), saved);
     report.insert(QStringLiteral("sha256"), web.lastDownloadSha256());
     report.insert(QStringLiteral("verified"), check.checksum == InfoPage::Checksum::Verified);
-    switch (check.checksum) {
-    case InfoPage::Checksum::Mismatch:
-        Console::instance().error(saved, Texts::tr("the download does not match the published "
-                                                   "SHA-256 checksum; do not use it"));
-        return finish(ExitCode::Failed, QStringLiteral("failed"));
-    case InfoPage::Checksum::NotVerified:
+    if (check.checksum == InfoPage::Checksum::Verified)
+        Console::instance().status(Texts::tr("The update was saved as %1 and matches its "
+                                             "published SHA-256 checksum.")
+                                       .arg(saved));
+    else
         Console::instance().notice(Texts::tr("The update was saved as %1; the information page "
                                              "publishes no SHA-256 checksum for it, so it is not "
                                              "verified.")
                                        .arg(saved));
-        break;
-    case InfoPage::Checksum::Verified:
-        Console::instance().status(Texts::tr("The update was saved as %1 and matches its "
-                                             "published SHA-256 checksum.")
-                                       .arg(saved));
-        break;
-    }
     return finish(NewerVersion, QStringLiteral("downloaded"));
 }

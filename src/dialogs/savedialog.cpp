@@ -1,6 +1,11 @@
 #include "savedialog.h"
 
+#include "translation/tr.h"
+#include "widgets/messagebox.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace SaveDialog {
 
@@ -24,6 +29,14 @@ Choice ask(QWidget *parent, const QString &proposed, const QStringList &filters)
                                                filters.join(QLatin1String(";;")), &selected);
     choice.filter = qMax(0, int(filters.indexOf(selected)));
     return choice;
+}
+
+bool mayReplace(QWidget *parent, const QString &chosen, const QString &completed)
+{
+    if (completed == chosen || !(QFileInfo::exists(completed) || QFileInfo(completed).isSymLink()))
+        return true;
+    return MessageBox::ask(parent, Texts::tr("%1 already exists.\r\nDo you want to replace it?")
+                                       .arg(QDir::toNativeSeparators(completed)));
 }
 
 void setRunner(Runner newRunner)

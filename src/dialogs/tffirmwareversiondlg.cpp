@@ -7,6 +7,7 @@
 #include "webwindows.h"
 #include "widgets/busycursor.h"
 #include "widgets/messagebox.h"
+#include "widgets/plaintext.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -35,16 +36,17 @@ QString dateText(const QDateTime &date)
 
 } // namespace
 
-void TFFirmwareVersionDlg::ShowFirmwareVersionDlg(QWidget *parent, const QUrl &server,
+void TFFirmwareVersionDlg::ShowFirmwareVersionDlg(QWidget *parent, const GlobalSettings &settings,
                                                   bool debugMode)
 {
     if (!FFirmwareVersionDlg)
-        FFirmwareVersionDlg = new TFFirmwareVersionDlg(parent, server, debugMode);
+        FFirmwareVersionDlg = new TFFirmwareVersionDlg(parent, settings, debugMode);
     if (!FFirmwareVersionDlg->isVisible())
         FFirmwareVersionDlg->exec();
 }
 
-TFFirmwareVersionDlg::TFFirmwareVersionDlg(QWidget *parent, const QUrl &server, bool debugMode)
+TFFirmwareVersionDlg::TFFirmwareVersionDlg(QWidget *parent, const GlobalSettings &settings,
+                                           bool debugMode)
     : TFMainDlg(parent)
     , FDebugMode(debugMode)
 {
@@ -54,6 +56,7 @@ TFFirmwareVersionDlg::TFFirmwareVersionDlg(QWidget *parent, const QUrl &server, 
 
     tavWebFileInfo1 = new TtavWebFileInfo(this);
     FirmwareList::configure(*tavWebFileInfo1);
+    tavWebFileInfo1->setTimeOuts(settings.pageTimeOutSeconds, settings.downloadStallTimeOutSeconds);
     WebWindows::attach(*tavWebFileInfo1, this);
 
     cxGrid1DBTableView1 = new QTableWidget(0, 6, this);
@@ -89,7 +92,7 @@ TFFirmwareVersionDlg::TFFirmwareVersionDlg(QWidget *parent, const QUrl &server, 
         if (FDebugFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
             debugLine(QStringLiteral("Start debug mode\t"));
     }
-    load(server);
+    load(settings.webServer);
 }
 
 TFFirmwareVersionDlg::~TFFirmwareVersionDlg() = default;
@@ -137,7 +140,7 @@ void TFFirmwareVersionDlg::fillTable()
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells.at(column));
             item->setBackground(colour);
-            item->setToolTip(cells.at(column));
+            item->setToolTip(PlainText::toolTip(cells.at(column)));
             table->setItem(i, column, item);
         }
         auto *download = new QToolButton(table);
@@ -176,18 +179,15 @@ void TFFirmwareVersionDlg::downloadRow(int index)
     const bool tarGz = FirmwareList::isTarGz(row.file);
     const QString filter = tarGz ? tr("Compressed file (*.tar.gz)") : tr("Zipped file (*.zip)");
     // The name from the server proposes a file name, never a folder.
-    QString chosen = SaveDialog::ask(this, InfoPage::bareFileName(row.file), {filter}).file;
-    if (chosen.isEmpty())
+    const QString asked = SaveDialog::ask(this, InfoPage::bareFileName(row.file), {filter}).file;
+    if (asked.isEmpty())
         return;
-    if (!tarGz)
-        chosen = FirmwareList::withZip(chosen);
+    const QString chosen = tarGz ? asked : FirmwareList::withZip(asked);
+    if (!SaveDialog::mayReplace(this, asked, chosen))
+        return;
     const FirmwareList::Download download = FirmwareList::download(*tavWebFileInfo1, row, chosen);
     if (!download.ok) {
-        MessageBox::error(
-            this,
-            download.checksum == InfoPage::Checksum::Mismatch
-                ? QStringLiteral("%1\r\n%2").arg(QDir::toNativeSeparators(chosen), download.error)
-                : download.error);
+        MessageBox::error(this, download.error);
         return;
     }
     const QString note = download.checksumText();

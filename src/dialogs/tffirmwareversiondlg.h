@@ -4,6 +4,7 @@
 // of the catalogue, read once per run from the maker's web server, with a Download button on
 // every row.
 
+#include "settings/globalsettings.h"
 #include "web/firmwarelist.h"
 #include "widgets/tfmaindlg.h"
 
@@ -20,9 +21,10 @@ class TFFirmwareVersionDlg : public TFMainDlg
     Q_OBJECT
 
 public:
-    // Makes the dialog at the first call (which reads the list from server) and shows it modally
-    // unless it is visible already.
-    static void ShowFirmwareVersionDlg(QWidget *parent, const QUrl &server, bool debugMode);
+    // Makes the dialog at the first call (which reads the list from the settings' web server)
+    // and shows it modally unless it is visible already.
+    static void ShowFirmwareVersionDlg(QWidget *parent, const GlobalSettings &settings,
+                                       bool debugMode);
     static TFFirmwareVersionDlg *instance() { return FFirmwareVersionDlg; }
 
     const QList<FirmwareList::Row> &rows() const { return FRows; }
@@ -35,7 +37,7 @@ protected:
     void retranslateUi() override;
 
 private:
-    TFFirmwareVersionDlg(QWidget *parent, const QUrl &server, bool debugMode);
+    TFFirmwareVersionDlg(QWidget *parent, const GlobalSettings &settings, bool debugMode);
     void load(const QUrl &server);
     void fillTable();
     void debugLine(const QString &line);

@@ -126,8 +126,6 @@ private:
     void Lastavailablefirmware1Click();
     void CheckForUpdate1Click();
     void setUpWebFileInfo();
-    // The maker's web server, from the settings.
-    QUrl webServer() const;
     // Uses the catalogue of code; a catalogue that cannot be used is said in a message box.
     void selectLanguage(const QString &code);
     void updateCaption();

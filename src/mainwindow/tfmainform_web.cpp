@@ -31,16 +31,19 @@ public:
         const QStringList filters{Texts::tr("Application (*.exe)"),
                                   Texts::tr("Zipped File (*.zip)"),
                                   Texts::tr("All Files (*.*)") + QLatin1String(" (*)")};
-        SaveDialog::Choice choice = SaveDialog::ask(FWindow, proposed, filters);
+        const SaveDialog::Choice choice = SaveDialog::ask(FWindow, proposed, filters);
         if (choice.file.isEmpty())
             return std::nullopt;
-        if (QFileInfo(choice.file).suffix().isEmpty()) {
+        QString file = choice.file;
+        if (QFileInfo(file).suffix().isEmpty()) {
             if (choice.filter == 0)
-                choice.file += QLatin1String(".exe");
+                file += QLatin1String(".exe");
             else if (choice.filter == 1)
-                choice.file += QLatin1String(".zip");
+                file += QLatin1String(".zip");
         }
-        return choice.file;
+        if (!SaveDialog::mayReplace(FWindow, choice.file, file))
+            return std::nullopt;
+        return file;
     }
 
     bool confirmInstall(const QString &text) override { return MessageBox::ask(FWindow, text); }
@@ -62,16 +65,13 @@ private:
 
 } // namespace
 
-QUrl TFMainForm::webServer() const
-{
-    return GlobalSettings::read(FIni).webServer;
-}
-
 void TFMainForm::setUpWebFileInfo()
 {
     tavWebFileInfo1 = new TtavWebFileInfo(this);
     // The page is read once per run: later checks compare against it.
-    ProgramPage::configure(*tavWebFileInfo1, webServer());
+    const GlobalSettings settings = GlobalSettings::read(FIni);
+    ProgramPage::configure(*tavWebFileInfo1, settings.webServer);
+    tavWebFileInfo1->setTimeOuts(settings.pageTimeOutSeconds, settings.downloadStallTimeOutSeconds);
     tavWebFileInfo1->setOptions(TtavWebFileInfo::wfioRunUpdate |
                                 TtavWebFileInfo::wfioExitDuringUpdate);
     WebWindows::attach(*tavWebFileInfo1, this);
@@ -79,7 +79,7 @@ void TFMainForm::setUpWebFileInfo()
 
 void TFMainForm::Lastavailablefirmware1Click()
 {
-    TFFirmwareVersionDlg::ShowFirmwareVersionDlg(this, webServer(), FDebugMode);
+    TFFirmwareVersionDlg::ShowFirmwareVersionDlg(this, GlobalSettings::read(FIni), FDebugMode);
 }
 
 void TFMainForm::CheckForUpdate1Click()

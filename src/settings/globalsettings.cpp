@@ -6,6 +6,8 @@ const QString EsctTimeOut = QStringLiteral("EsctTimeOut");
 const QString FTPPassive = QStringLiteral("FTPPassive");
 const QString ConnectTimeOut = QStringLiteral("ConnectTimeOut");
 const QString StallTimeOut = QStringLiteral("StallTimeOut");
+const QString PageTimeOut = QStringLiteral("PageTimeOut");
+const QString DownloadStallTimeOut = QStringLiteral("DownloadStallTimeOut");
 const QString AppLanguage = QStringLiteral("AppLanguage");
 const QString FTPPort = QStringLiteral("FTPPort");
 const QString FTPPasswordFirmware = QStringLiteral("FTPPasswordFirmware");
@@ -26,6 +28,8 @@ const Range Ranges[] = {
     {ConnectTimeOut, 1, GlobalSettings::MaxConnectTimeOutSeconds},
     {StallTimeOut, 1, GlobalSettings::MaxStallTimeOutSeconds},
     {FTPPort, 1, GlobalSettings::MaxPort},
+    {PageTimeOut, 1, GlobalSettings::MaxPageTimeOutSeconds},
+    {DownloadStallTimeOut, 1, GlobalSettings::MaxStallTimeOutSeconds},
 };
 
 // Keys are found regardless of case, as in the settings file.
@@ -69,6 +73,9 @@ GlobalSettings GlobalSettings::read(const IniFile &ini)
     s.connectTimeOutSeconds = readInRange(ini, ConnectTimeOut, d.connectTimeOutSeconds);
     s.stallTimeOutSeconds = readInRange(ini, StallTimeOut, d.stallTimeOutSeconds);
     s.ftpPort = readInRange(ini, FTPPort, d.ftpPort);
+    s.pageTimeOutSeconds = readInRange(ini, PageTimeOut, d.pageTimeOutSeconds);
+    s.downloadStallTimeOutSeconds =
+        readInRange(ini, DownloadStallTimeOut, d.downloadStallTimeOutSeconds);
     s.ftpPasswordFirmware = ini.readString(Section, FTPPasswordFirmware, d.ftpPasswordFirmware);
     s.ftpPasswordPpp = ini.readString(Section, FTPPasswordPPP, d.ftpPasswordPpp);
     s.webSite = readWebAddress(ini, WebSite, d.webSite);

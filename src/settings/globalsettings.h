@@ -19,6 +19,10 @@ struct GlobalSettings
     int connectTimeOutSeconds = 10; // "ConnectTimeOut": giving up on a TCP connection attempt
     int stallTimeOutSeconds = 60;   // "StallTimeOut": giving up when a printer takes no data
     int ftpPort = 21;               // "FTPPort": the control port of the printers' FTP servers
+    // The web server's: the most time an information page may take to arrive whole
+    // ("PageTimeOut"), and the longest a download may go without data ("DownloadStallTimeOut").
+    int pageTimeOutSeconds = 30;
+    int downloadStallTimeOutSeconds = 60;
     // The default passwords of the printers' FTP accounts, for firmware and for PPP updates
     // ("FTPPasswordFirmware", "FTPPasswordPPP"). Never shown, logged or written back.
     QString ftpPasswordFirmware = QStringLiteral("quoll");
@@ -34,6 +38,7 @@ struct GlobalSettings
     static constexpr int MaxEscTimeOutMs = 600000;
     static constexpr int MaxConnectTimeOutSeconds = 3600;
     static constexpr int MaxStallTimeOutSeconds = 86400;
+    static constexpr int MaxPageTimeOutSeconds = 3600;
     static constexpr int MaxPort = 65535;
 
     static GlobalSettings read(const IniFile &ini);

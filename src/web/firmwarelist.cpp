@@ -154,8 +154,8 @@ QString Download::checksumText() const
         return Texts::tr("The list publishes no SHA-256 checksum for it: the file is not "
                          "verified.");
     case InfoPage::Checksum::Mismatch:
-        return Texts::tr("It does not match the SHA-256 checksum that the list publishes; do not "
-                         "use it.");
+        return Texts::tr("It does not match the SHA-256 checksum that the list publishes, so it "
+                         "was not saved.");
     }
     return QString();
 }
@@ -163,14 +163,12 @@ QString Download::checksumText() const
 Download download(TtavWebFileInfo &web, const Row &row, const QString &target)
 {
     Download result;
-    if (!web.DoDownload(row.url, target, Texts::tr("Downloading file..."))) {
-        result.error = web.LastError();
-        return result;
-    }
-    result.checksum = InfoPage::checkSha256(row.sha256, web.lastDownloadSha256());
-    result.ok = result.checksum != InfoPage::Checksum::Mismatch;
+    result.ok =
+        web.DoDownload(row.url, target, Texts::tr("Downloading file..."), {row.bytes, row.sha256});
+    result.checksum = web.lastChecksum();
     if (!result.ok)
-        result.error = result.checksumText();
+        result.error = result.checksum == InfoPage::Checksum::Mismatch ? result.checksumText()
+                                                                       : web.LastError();
     return result;
 }
 

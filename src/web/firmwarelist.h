@@ -73,16 +73,16 @@ Result load(TtavWebFileInfo &web, const QUrl &server,
 // What became of a firmware download.
 struct Download
 {
-    bool ok = false; // the archive is there and not refused by its checksum
+    bool ok = false; // the archive was saved (not refused by its checksum)
     QString error;   // why not, when not ok (translated)
     InfoPage::Checksum checksum = InfoPage::Checksum::NotVerified;
     // What the user should know of the checksum: empty when verified (translated).
     QString checksumText() const;
 };
 
-// Downloads a row's archive to target and checks it against the checksum the list publishes:
-// a mismatch fails, none published leaves it not verified. The window and quorvane-cli both
-// download so.
+// Downloads a row's archive to target and checks it against the checksum the list publishes
+// before it is saved: a mismatch fails and saves nothing, none published leaves it not
+// verified. The window and quorvane-cli both download so.
 Download download(TtavWebFileInfo &web, const Row &row, const QString &target);
 
 // The file name the Download button proposes and the filter it offers: the ".zip" archive of

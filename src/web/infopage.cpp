@@ -191,10 +191,13 @@ QString thousands(qint64 number)
 
 QString bareFileName(const QString &name)
 {
-    QString bare = name.section(u'/', -1).section(u'\\', -1).trimmed();
-    bare.remove(QChar(0));
-    if (bare == u"." || bare == u"..")
-        return {};
+    QString bare = name.section(u'/', -1).section(u'\\', -1);
+    // No control characters (a line break, an escape sequence), and no leading dot: the
+    // server never makes a hidden file, nor "." or "..".
+    bare.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    bare = bare.trimmed();
+    while (bare.startsWith(u'.'))
+        bare = bare.mid(1).trimmed();
     return bare;
 }
 

@@ -68,8 +68,8 @@ Checksum checkSha256(const QString &published, const QString &actual);
 // 1234567 → "1,234,567", whatever the regional settings.
 QString thousands(qint64 number);
 
-// A name from the server as a bare file name: no folder ("../", "/", "\"), never "." or "..";
-// empty when nothing is left.
+// A name from the server as a bare file name: no folder ("../", "/", "\"), no control
+// characters, no leading dot (never a hidden file, "." or ".."); empty when nothing is left.
 QString bareFileName(const QString &name);
 
 } // namespace InfoPage

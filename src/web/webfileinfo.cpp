@@ -1,24 +1,20 @@
 #include "webfileinfo.h"
 
+#include "common/replacementfile.h"
 #include "translation/tr.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStandardPaths>
+#include <QTimer>
 
 namespace {
-
-// Requests give up when nothing arrives for this long; Cancel ends a download at once.
-constexpr int TransferTimeoutMs = 30000;
 
 bool isWebAddress(const QUrl &url)
 {
@@ -83,7 +79,8 @@ void TtavWebFileInfo::cancel()
     }
 }
 
-TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, bool download)
+TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, bool download,
+                                              qint64 limit)
 {
     Outcome outcome;
     if (!isWebAddress(url)) {
@@ -100,25 +97,38 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
                                                            quint16(ProxyPort)));
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(TransferTimeoutMs);
-    // A download is stored byte for byte: never unpacked on the way (a .tar.gz stays one).
-    if (download)
+    if (download) {
+        request.setTransferTimeout(DownloadStallTimeOutMs);
+        // Stored byte for byte: never unpacked on the way (a .tar.gz stays one).
         request.setRawHeader("Accept-Encoding", "identity");
+    } else {
+        limit = MaxPageSize;
+    }
     FUserCancel = false;
     QNetworkReply *reply = FManager->get(request);
     FReply = reply;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 received = 0;
-    QString writeError;
+    QString stopped; // why the program ended the request itself
+    const auto stop = [&](const QString &why) {
+        stopped = why;
+        reply->abort();
+    };
     const auto take = [&] {
         if (!reply->isOpen())
             return; // aborted
         const QByteArray data = reply->readAll();
-        if (data.isEmpty() || !writeError.isEmpty())
+        if (data.isEmpty() || !stopped.isEmpty())
             return;
+        if (limit >= 0 && received + data.size() > limit) {
+            stop(download ? Texts::tr("the server sent more than the %1 bytes announced")
+                                .arg(InfoPage::thousands(limit))
+                          : Texts::tr("the page is longer than %1 bytes")
+                                .arg(InfoPage::thousands(MaxPageSize)));
+            return;
+        }
         if (sink->write(data) != data.size()) {
-            writeError = sink->errorString();
-            reply->abort();
+            stop(sink->errorString());
             return;
         }
         hash.addData(data);
@@ -131,9 +141,19 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
     QEventLoop loop;
     connect(reply, &QNetworkReply::readyRead, &loop, take);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    if (!download) {
+        // A page arrives whole in time or not at all: a server that drips it never ends.
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, &loop, [&] {
+            stop(Texts::tr("the page did not arrive within %1 s").arg(PageTimeOutMs / 1000.0));
+        });
+        deadline.start(PageTimeOutMs);
+    }
     if (!reply->isFinished())
         loop.exec();
     take();
+    deadline.stop();
     FReply = nullptr;
 
     outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -141,12 +161,16 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
     if (FUserCancel) {
         outcome.status = 404;
         outcome.reason = QStringLiteral("Connection aborted on request");
-    } else if (!writeError.isEmpty()) {
-        outcome.networkError = writeError;
+    } else if (!stopped.isEmpty()) {
+        outcome.networkError = stopped;
     } else if (!reply->isFinished()) {
         // The loop ended before the request did (the program is ending).
         reply->abort();
         outcome.networkError = Texts::tr("the request was interrupted");
+    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+        // Nobody cancelled it: the request's own time-out for data.
+        outcome.networkError =
+            Texts::tr("no data arrived for %1 s").arg(DownloadStallTimeOutMs / 1000.0);
     } else if (reply->error() != QNetworkReply::NoError && outcome.status <= 200) {
         // No answer at all, or one cut off after its header: a failure either way.
         outcome.networkError = reply->errorString();
@@ -163,7 +187,7 @@ bool TtavWebFileInfo::fetchPage(const QUrl &url)
     QByteArray body;
     QBuffer buffer(&body);
     buffer.open(QIODevice::WriteOnly);
-    const Outcome outcome = get(url, &buffer, false);
+    const Outcome outcome = get(url, &buffer, false, MaxPageSize);
     if (!outcome.networkError.isEmpty())
         return exception(outcome.networkError);
     if (!outcome.ok) {
@@ -229,31 +253,44 @@ bool TtavWebFileInfo::GetFileInfo()
 }
 
 bool TtavWebFileInfo::DoDownload(const QString &srcURL, const QString &destName,
-                                 const QString &progressStr)
+                                 const QString &progressStr, const Expected &expected)
 {
     FLastError.clear();
     FLastSha256.clear();
-    QFile file(destName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        FLastError = Texts::tr("%1 cannot be written: %2")
-                         .arg(QDir::toNativeSeparators(destName), file.errorString());
+    FLastChecksum = InfoPage::Checksum::NotVerified;
+    ReplacementFile file(destName);
+    const auto cannotWrite = [&](const QString &why) {
+        FLastError =
+            Texts::tr("%1 cannot be written: %2").arg(QDir::toNativeSeparators(destName), why);
         return false;
-    }
+    };
+    if (!file.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                   QFileDevice::ReadOther))
+        return cannotWrite(file.errorString());
+    // The page's size is the file's, or that of what an archive holds: an archive may be a
+    // little larger than its content.
+    const qint64 limit = expected.size < 0 ? -1 : expected.size + expected.size / 100 + 64 * 1024;
     emit downloadStarted(progressStr);
-    const Outcome outcome = get(QUrl(srcURL), &file, true);
+    const Outcome outcome = get(QUrl(srcURL), &file.device(), true, limit);
     emit downloadFinished();
-    const bool flushed = file.flush();
-    file.close(); // what came so far stays
+    // Until the commit below the file at destName is untouched; leaving here drops the
+    // partial data.
     if (!outcome.networkError.isEmpty())
         return exception(outcome.networkError);
-    if (!flushed || file.error() != QFileDevice::NoError) {
-        FLastError = Texts::tr("%1 cannot be written: %2")
-                         .arg(QDir::toNativeSeparators(destName), file.errorString());
+    if (!outcome.ok) {
+        FLastError = QStringLiteral("%1: %2").arg(outcome.status).arg(outcome.reason);
         return false;
     }
-    if (outcome.status > 200)
-        FLastError = QStringLiteral("%1: %2").arg(outcome.status).arg(outcome.reason);
-    return outcome.ok && FLastError.isEmpty();
+    FLastChecksum = InfoPage::checkSha256(expected.sha256, FLastSha256);
+    if (FLastChecksum == InfoPage::Checksum::Mismatch) {
+        FLastError = Texts::tr("its SHA-256 checksum %1 differs from the published one, %2, so "
+                               "it was not saved")
+                         .arg(FLastSha256, expected.sha256.trimmed());
+        return false;
+    }
+    if (!file.commit())
+        return cannotWrite(file.errorString());
+    return true;
 }
 
 bool TtavWebFileInfo::IsNewerVersion() const
@@ -261,22 +298,15 @@ bool TtavWebFileInfo::IsNewerVersion() const
     return InfoPage::isNewerVersion(FValues.version, CurrentVersion, VersionFormat);
 }
 
-bool TtavWebFileInfo::DownloadFile(const QString &destPath)
+bool TtavWebFileInfo::DownloadFile(const QString &destFile)
 {
     if (!FActive && !GetFileInfo())
         return false;
-    QString target = destPath;
-    if (destPath.endsWith(u'/') || destPath.endsWith(u'\\') || QFileInfo(destPath).isDir()) {
-        // A name from the server never chooses the folder.
-        const QString name = InfoPage::bareFileName(FHostFileName);
-        if (name.isEmpty()) {
-            FLastError = Texts::tr("the information page names no file");
-            return false;
-        }
-        target = QDir(destPath).filePath(name);
-    }
-    FDestFile = target;
-    return DoDownload(FValues.download, target, Texts::tr("Downloading update"));
+    FDestFile = destFile;
+    bool sized = false;
+    const qint64 size = FValues.fileSize.trimmed().toLongLong(&sized);
+    return DoDownload(FValues.download, destFile, Texts::tr("Downloading update"),
+                      {sized && size >= 0 ? size : -1, FValues.sha256});
 }
 
 TtavWebFileInfo::UpdateCheck TtavWebFileInfo::CheckForUpdate(Questions &questions)
@@ -284,6 +314,13 @@ TtavWebFileInfo::UpdateCheck TtavWebFileInfo::CheckForUpdate(Questions &question
     using Result = UpdateCheck::Result;
     UpdateCheck check;
     if (!GetFileInfo()) {
+        say(MessageKind::Error,
+            withError("Could not retrieve version information from the Internet.", FLastError));
+        return check;
+    }
+    if (FValues.version.trimmed().isEmpty()) {
+        // An empty page, or another page altogether (a captive portal): nothing to compare.
+        FLastError = Texts::tr("the page names no version");
         say(MessageKind::Error,
             withError("Could not retrieve version information from the Internet.", FLastError));
         return check;
@@ -307,28 +344,19 @@ TtavWebFileInfo::UpdateCheck TtavWebFileInfo::CheckForUpdate(Questions &question
         tell(MessageKind::Error,
              withError("An error occurred while downloading the update.", FLastError));
         check.result = Result::DownloadFailed;
+        check.checksum = FLastChecksum;
         return check;
     }
     check.result = Result::Saved;
-    check.checksum = InfoPage::checkSha256(FValues.sha256, FLastSha256);
+    check.checksum = FLastChecksum;
     if (!(FOptions & wfioRunUpdate))
         return check;
     // Downloaded code runs only when it is the file the maker published.
-    const QString shown = QDir::toNativeSeparators(FDestFile);
-    switch (check.checksum) {
-    case InfoPage::Checksum::NotVerified:
+    if (check.checksum != InfoPage::Checksum::Verified) {
         tell(MessageKind::Error, Texts::tr("The update was saved as %1 but is not started: the "
                                            "information page publishes no SHA-256 checksum for it.")
-                                     .arg(shown));
+                                     .arg(QDir::toNativeSeparators(FDestFile)));
         return check;
-    case InfoPage::Checksum::Mismatch:
-        tell(MessageKind::Error,
-             Texts::tr("The update was saved as %1 but is not started: its SHA-256 checksum %2 "
-                       "differs from the published one, %3.")
-                 .arg(shown, FLastSha256, FValues.sha256.trimmed()));
-        return check;
-    case InfoPage::Checksum::Verified:
-        break;
     }
     const bool exitAfter = FOptions & wfioExitDuringUpdate;
     const QString question =

@@ -90,11 +90,22 @@ public:
     void setOptions(int options) { FOptions = options | wfioDisplayUI; }
     QString ProxyHost; // empty: the system's proxy settings
     int ProxyPort = 80;
+    // A page must have arrived whole within this time; a download fails when no data comes for
+    // this long.
+    int PageTimeOutMs = 30000;
+    int DownloadStallTimeOutMs = 60000;
+    void setTimeOuts(int pageSeconds, int downloadStallSeconds)
+    {
+        PageTimeOutMs = pageSeconds * 1000;
+        DownloadStallTimeOutMs = downloadStallSeconds * 1000;
+    }
     bool SilentMode = false;
     InfoPage::VersionFormat VersionFormat = InfoPage::VersionFormat::BuildNumber;
     QString WaitString;
     // The most redirect entries followed one after the other.
     static constexpr int MaxRedirects = 5;
+    // An information page is a few hundred bytes; anything longer than this is not one.
+    static constexpr qint64 MaxPageSize = 64 * 1024;
 
     // What the last page said.
     const InfoPage::Values &values() const { return FValues; }
@@ -107,21 +118,40 @@ public:
     // Null when the page gave no date or one that cannot be read.
     QDateTime FileDate() const { return FFileDate; }
     QString LastError() const { return FLastError; }
-    // The local file of the last update download, and the SHA-256 (hex) of the last download.
+    // The local file of the last update download; the SHA-256 (hex) of the last download and
+    // what became of its check.
     QString destFile() const { return FDestFile; }
     QString lastDownloadSha256() const { return FLastSha256; }
+    InfoPage::Checksum lastChecksum() const { return FLastChecksum; }
 
     void setMessageHook(MessageHook hook) { FMessageHook = std::move(hook); }
 
     bool GetFileInfo();
-    bool DoDownload(const QString &srcURL, const QString &destName, const QString &progressStr);
+
+    // What the page said of a download: its size (of the file, or of what an archive holds;
+    // -1 unknown) and its SHA-256 (empty: none published).
+    struct Expected
+    {
+        qint64 size = -1;
+        QString sha256;
+    };
+    // Downloads srcURL to destName. An existing file there is replaced only by a complete
+    // download (status 2xx, no more bytes than announced, the published checksum matching), in
+    // one step; whatever fails leaves it as it was and keeps nothing of the partial data.
+    bool DoDownload(const QString &srcURL, const QString &destName, const QString &progressStr,
+                    const Expected &expected);
+    bool DoDownload(const QString &srcURL, const QString &destName, const QString &progressStr)
+    {
+        return DoDownload(srcURL, destName, progressStr, Expected());
+    }
     // Ends the running request as the user's Cancel.
     void cancel();
 
     // The update check: a newer version is downloaded when the questions say so, and started
     // only when its checksum is the published one (and the options let it).
     UpdateCheck CheckForUpdate(Questions &questions);
-    bool DownloadFile(const QString &destPath);
+    // Downloads the page's file to destFile, as DoDownload does.
+    bool DownloadFile(const QString &destFile);
     bool IsNewerVersion() const;
 
 signals:
@@ -140,7 +170,9 @@ private:
         QString reason;
         QString networkError; // a request that got no HTTP answer at all
     };
-    Outcome get(const QUrl &url, QIODevice *sink, bool download);
+    // A page (read whole within PageTimeOutMs, at most MaxPageSize) or a download (at most limit
+    // bytes when limit >= 0, failing after DownloadStallTimeOutMs without data).
+    Outcome get(const QUrl &url, QIODevice *sink, bool download, qint64 limit);
     bool fetchPage(const QUrl &url);
     // A message unless silent; tell() says it in any case. While the wait window is up, both
     // hold it until the window has gone.
@@ -160,6 +192,7 @@ private:
     QString FHostFileName;
     QString FDestFile;
     QString FLastSha256;
+    InfoPage::Checksum FLastChecksum = InfoPage::Checksum::NotVerified;
     MessageHook FMessageHook;
     bool FWaiting = false;
     QList<QPair<MessageKind, QString>> FHeld;
