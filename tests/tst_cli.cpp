@@ -62,6 +62,7 @@ private slots:
     void earlyInterrupts();
     void ignoredSignalStaysIgnored();
     void shellLoopStopsAtCtrlC();
+    void ctrlCAtThePasswordPrompt();
     void streams_data();
     void streams();
     void confirmation_data();
@@ -831,6 +832,32 @@ void TestCli::ignoredSignalStaysIgnored()
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(process.exitCode(), int(SIGTERM));
+}
+
+void TestCli::ctrlCAtThePasswordPrompt()
+{
+    // Ctrl+C while the password is typed unseen: the program ends at once by SIGINT, without
+    // waiting for Enter, and the terminal echoes again.
+    FtpServer server;
+    qint64 signalled = 0;
+    TerminalRun terminal;
+    terminal.stdinTerminal = true;
+    terminal.stderrTerminal = true;
+    terminal.timeoutMs = 10000;
+    terminal.watch = [&](qint64 pid, const TerminalRun::Result &soFar) {
+        if (!signalled && soFar.err.contains("FTP password: ")) {
+            signalled = pid;
+            ::kill(pid_t(pid), SIGINT);
+        }
+    };
+    const TerminalRun::Result r = terminal.run(
+        FCli, withFiles({"--settings", FSettings, "send", "--model", "MERV", "--file", "@fw.gz",
+                         "--ethernet", "127.0.0.1:" + QString::number(server.port()),
+                         "--ftp-password-file", "-"}));
+    QVERIFY(signalled);
+    QCOMPARE(r.signal, SIGINT);
+    QVERIFY(r.stdinEchoAtEnd);
+    QVERIFY(server.commands().isEmpty()); // nothing reached the printer
 }
 
 void TestCli::shellLoopStopsAtCtrlC()
