@@ -3,16 +3,12 @@
 #include "console.h"
 #include "exitcodes.h"
 #include "manual.h"
-#include "modelscommand.h"
-#include "portscommand.h"
-#include "sendcommand.h"
-#include "settings/globalsettings.h"
+#include "program.h"
 #include "settings/settingspath.h"
 #include "translation/language.h"
 #include "translation/tr.h"
 #include "translation/translation.h"
 #include "version.h"
-#include "webcommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,72 +17,6 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
-
-namespace {
-
-QList<OptionSpec> programOptions()
-{
-    return {
-        {QStringLiteral("--settings"), QStringLiteral("FILE"),
-         Texts::tr("read the settings from FILE instead of the user's")},
-        {QStringLiteral("--option"), QStringLiteral("SECTION.KEY=VALUE"),
-         Texts::tr("a settings value for this run (-o Global.EsctTimeOut=1500)"),
-         QStringLiteral("-o"), true},
-        {QStringLiteral("--server"), QStringLiteral("URL"),
-         Texts::tr("the maker's web server (firmware list, update check)")},
-        {QStringLiteral("--quiet"), QString(), Texts::tr("errors only, no progress"),
-         QStringLiteral("-q")},
-        {QStringLiteral("--verbose"), QString(),
-         Texts::tr("the steps of a transfer, with timestamps"), QStringLiteral("-v")},
-        {QStringLiteral("--version"), QString(), Texts::tr("the program's and Qt's version")},
-    };
-}
-
-std::vector<std::unique_ptr<Command>> allCommands()
-{
-    std::vector<std::unique_ptr<Command>> commands;
-    commands.push_back(std::make_unique<ModelsCommand>());
-    commands.push_back(std::make_unique<PortsCommand>());
-    commands.push_back(std::make_unique<SendCommand>());
-    commands.push_back(std::make_unique<FirmwareListCommand>());
-    commands.push_back(std::make_unique<FirmwareDownloadCommand>());
-    commands.push_back(std::make_unique<CheckUpdateCommand>());
-    return commands;
-}
-
-// -o SECTION.KEY=VALUE over the settings read from the file.
-bool applyOverrides(const QStringList &overrides, IniFile &settings)
-{
-    for (const QString &item : overrides) {
-        const qsizetype equals = item.indexOf(QLatin1Char('='));
-        const QString key = item.left(equals);
-        const qsizetype dot = key.indexOf(QLatin1Char('.'));
-        if (equals < 0 || dot <= 0 || dot == key.size() - 1) {
-            // Only what comes before the value: the value may be a password.
-            Console::instance().usage(
-                Texts::tr("-o takes SECTION.KEY=VALUE, such as Global.EsctTimeOut=1500, "
-                          "not '%1'")
-                    .arg(key));
-            return false;
-        }
-        const QString section = key.left(dot);
-        const QString name = key.mid(dot + 1);
-        const QString value = item.mid(equals + 1);
-        if (section.compare(GlobalSettings::Section, Qt::CaseInsensitive) != 0) {
-            Console::instance().usage(Texts::tr("-o sets values of section %1 only, not '%2'")
-                                          .arg(GlobalSettings::Section, section));
-            return false;
-        }
-        if (const auto problem = GlobalSettings::check(name, value)) {
-            Console::instance().usage(QStringLiteral("-o %1: %2").arg(key, *problem));
-            return false;
-        }
-        settings.writeString(section, name, value);
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -189,8 +119,11 @@ int main(int argc, char *argv[])
                      qUtf8Printable(Console::printable(shown)),
                      qUtf8Printable(settings.errorString()));
     }
-    if (!applyOverrides(program.arguments.values(QStringLiteral("--option")), settings))
+    if (const auto problem =
+            applyOverrides(program.arguments.values(QStringLiteral("--option")), settings)) {
+        console.usage(*problem);
         return ExitCode::Usage;
+    }
     CliEnvironment environment;
     environment.settings = &settings;
     environment.server = program.arguments.value(QStringLiteral("--server"));

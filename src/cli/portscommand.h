@@ -10,10 +10,7 @@ class PortsCommand : public Command
 {
 public:
     QString name() const override { return QStringLiteral("ports"); }
-    QString summary() const override
-    {
-        return Texts::tr("the serial and parallel ports found");
-    }
+    QString summary() const override { return Texts::tr("the serial and parallel ports found"); }
     QString usage() const override { return QStringLiteral("ports [--json]"); }
     QList<OptionSpec> options() const override;
     int run(const CliEnvironment &environment, const Arguments &arguments) override;
