@@ -108,6 +108,9 @@ void TestSettings::filesThatAreNotSettings_data()
     QTest::newRow("binary: NUL bytes") << "nul";
     QTest::newRow("binary: not UTF-8") << "latin";
     QTest::newRow("binary: control characters") << "controls";
+    // A mark inside would begin a key that a save writes first, where it reads as the mark:
+    // the next start would take "ConnectTimeOut=3" as a [Global] value.
+    QTest::newRow("a byte-order mark inside") << "mark";
 }
 
 void TestSettings::filesThatAreNotSettings()
@@ -120,7 +123,8 @@ void TestSettings::filesThatAreNotSettings()
     const QMap<QString, QByteArray> binary{
         {u"nul"_qs, QByteArray("[Global]\nEsctTimeOut=5\n\0\0\x7f\x45\x4c\x46", 29)},
         {u"latin"_qs, QByteArray("[Global]\nAppLanguage=fran\xe7\x61is\n")},
-        {u"controls"_qs, QByteArray("\x1b[2J[Global]\nEsctTimeOut=5\n\x04")}};
+        {u"controls"_qs, QByteArray("\x1b[2J[Global]\nEsctTimeOut=5\n\x04")},
+        {u"mark"_qs, QByteArray("\t\xEF\xBB\xBF[Global]e=N\nConnectTimeOut=3\n")}};
     const QByteArray content = kind == u"large" ? large : binary.value(kind);
     if (kind == u"fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);

@@ -41,6 +41,8 @@ struct GlobalSettings
     static constexpr int MaxPageTimeOutSeconds = 3600;
     static constexpr int MaxPort = 65535;
 
+    bool operator==(const GlobalSettings &) const = default;
+
     static GlobalSettings read(const IniFile &ini);
     // Why a value typed for a key of this section is not taken (an unknown key, a value out of
     // range), or nothing when it is fine.

@@ -26,15 +26,17 @@ struct IniFile::Data
 namespace {
 
 // Text as a settings file holds it: valid UTF-8 without NUL bytes or control characters other
-// than tabs and line ends. The INI reader takes anything, so this is what tells a settings file
-// from binary data.
+// than tabs and line ends, and a byte-order mark only at the start. The INI reader takes anything,
+// so this is what tells a settings file from binary data.
 bool isText(const QByteArray &data)
 {
     const bool controls = std::any_of(data.begin(), data.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
     });
-    if (controls)
+    // A byte-order mark belongs at the start only: elsewhere it would begin a key that the next
+    // save writes at the start of the file, where it is read as a mark.
+    if (controls || data.indexOf("\xEF\xBB\xBF", 1) >= 0)
         return false;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8.decode(data); // hasError() tells after the decoding
@@ -48,6 +50,19 @@ bool isOneLine(const QString &value)
                         [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
 }
 
+// Reads the text of a settings file into ini; why not when it is none.
+std::optional<QString> parse(const QByteArray &data, CSimpleIniA &ini)
+{
+    ini.Reset();
+    if (data.size() > IniFile::MaxFileSize)
+        return Texts::tr("larger than a settings file can be");
+    if (!isText(data) || ini.LoadData(data.constData(), size_t(data.size())) < 0) {
+        ini.Reset();
+        return Texts::tr("not a settings file");
+    }
+    return std::nullopt;
+}
+
 // Reads fileName into ini: an empty store when there is no file; why not when it exists but is no
 // settings file.
 std::optional<QString> read(const QString &fileName, CSimpleIniA &ini)
@@ -58,16 +73,12 @@ std::optional<QString> read(const QString &fileName, CSimpleIniA &ini)
     QFile file;
     if (const auto problem = RegularFile::open(file, fileName))
         return Texts::whyNotReadable(*problem);
-    const QByteArray data = file.read(IniFile::MaxFileSize + 1);
-    if (file.size() > IniFile::MaxFileSize || data.size() > IniFile::MaxFileSize)
+    if (file.size() > IniFile::MaxFileSize)
         return Texts::tr("larger than a settings file can be");
+    const QByteArray data = file.read(IniFile::MaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         return file.errorString();
-    if (!isText(data) || ini.LoadData(data.constData(), size_t(data.size())) < 0) {
-        ini.Reset();
-        return Texts::tr("not a settings file");
-    }
-    return std::nullopt;
+    return parse(data, ini);
 }
 
 } // namespace
@@ -89,6 +100,22 @@ bool IniFile::load()
     FWritable = !problem;
     FError = problem.value_or(QString());
     return FWritable;
+}
+
+bool IniFile::loadText(const QByteArray &text)
+{
+    d->changes.Reset();
+    const std::optional<QString> problem = parse(text, d->ini);
+    FWritable = !problem;
+    FError = problem.value_or(QString());
+    return FWritable;
+}
+
+QByteArray IniFile::text() const
+{
+    std::string text;
+    d->ini.Save(text);
+    return QByteArray::fromStdString(text);
 }
 
 bool IniFile::save()

@@ -7,6 +7,7 @@
 // leaves half a file, and the temporary file of a save that was killed is removed by the next
 // load().
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ public:
     // unreadable, not text (NUL bytes, other control characters, invalid UTF-8) or not in the INI
     // form. Such a file is never overwritten by save().
     bool load();
+    // The same reading and checks as load(), of text in memory; and the text of the store.
+    bool loadText(const QByteArray &text);
+    QByteArray text() const;
     // Writes this store's changes over what the file holds now, atomically; false (with
     // errorString()) when that failed or was refused (the file cannot be read as settings now).
     bool save();

@@ -32,6 +32,8 @@ struct MainFormSettings
     std::optional<QPoint> position;
     bool minimized = false;
 
+    bool operator==(const MainFormSettings &) const = default;
+
     void read(const IniFile &ini);
     void write(IniFile &ini) const;
 };
