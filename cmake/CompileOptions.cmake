@@ -1,13 +1,18 @@
 # The compile settings of the program's own targets, in one place: `quorvane_options`, an
 # interface target that every library, program and test links. Warnings per compiler, warnings
 # as errors on request (QUORVANE_WARNINGS_AS_ERRORS, on in the project's scripts and CI), Qt's
-# strictness for the program's sources, and the sanitizers of QUORVANE_SANITIZE.
+# strictness for the program's sources, the sanitizers of QUORVANE_SANITIZE and the fuzzers'
+# coverage.
 
 add_library(quorvane_options INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(quorvane_options INTERFACE -Wall -Wextra -Wpedantic)
   if(QUORVANE_WARNINGS_AS_ERRORS)
     target_compile_options(quorvane_options INTERFACE -Werror)
+  endif()
+  if(QUORVANE_BUILD_FUZZERS)
+    # Coverage for the fuzzers in every library they reach.
+    target_compile_options(quorvane_options INTERFACE -fsanitize=fuzzer-no-link)
   endif()
   if(QUORVANE_SANITIZE)
     string(REPLACE ";" "," _sanitizers "${QUORVANE_SANITIZE}")
