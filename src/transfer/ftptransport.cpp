@@ -256,6 +256,10 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, stepSeconds * 1000);
     // One session per request: the connection closes (QUIT) at its end.
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    // The printer is a numeric address, and every passive data connection has a port of its
+    // own: cached "resolves" of each would pile up for a minute, on a thread that may send
+    // thousands of files.
+    curl_easy_setopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
 
     context.step(SendStep::Connecting);
     const CURLcode code = curl_easy_perform(curl);
