@@ -82,6 +82,7 @@ private slots:
     void downloadTargets_data();
     void downloadTargets();
     void serverTextOnTheTerminal();
+    void ctrlCDuringADownload();
     void languageOfTheMessages_data();
     void languageOfTheMessages();
     void helpAndUsageErrorsInTheUserLanguage();
@@ -1296,9 +1297,9 @@ void TestCli::hostileServers_data()
                                           << "/status/404/q.deb" << QStringList() << "404";
     QTest::newRow("download redirected to a local file")
         << ""
-        << "/redirect/file:%2F%2F%2Fetc%2Fpasswd" << QStringList() << "";
+        << "/redirect/file:%2F%2F%2Fetc%2Fpasswd" << QStringList() << "(302: ";
     QTest::newRow("download cut short") << ""
-                                        << "/short/q.deb" << QStringList() << "";
+                                        << "/short/q.deb" << QStringList() << "closed";
     QTest::newRow("a page that never ends")
         << "/endless"
         << "/q.deb" << QStringList() << "the page is longer than 65,536 bytes";
@@ -1307,8 +1308,8 @@ void TestCli::hostileServers_data()
                                        << "the page did not arrive within 1 s";
     QTest::newRow("a download that drips")
         << ""
-        << "/drip/1500/q.deb" << QStringList{"-o", "Global.DownloadStallTimeOut=1"}
-        << "no data arrived for 1 s";
+        << "/drip/200/q.deb" << QStringList{"-o", "Global.DownloadStallTimeOut=1"}
+        << "less than 1 KiB arrived in 1 s";
 }
 
 void TestCli::hostileServers()
@@ -1434,6 +1435,32 @@ void TestCli::downloadTargets()
     }
     QCOMPARE(QDir(into.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              name.isEmpty() ? QStringList() : QStringList{name});
+}
+
+void TestCli::ctrlCDuringADownload()
+{
+    // Ctrl+C while the update downloads: the program ends by SIGINT, and neither the file nor
+    // anything of its partial data is left in the folder.
+    HttpServer server;
+    server.put("big.bin", QByteArray(4 * 1024 * 1024, 'B'));
+    server.put("ftp/media/firmware/Quorvane.txt",
+               meta("Version", "99.0") + meta("FileName", "q.deb") +
+                   meta("DownloadURL", server.base().toUtf8() + "/slow/big.bin"));
+    QTemporaryDir into;
+    bool signalled = false;
+    TerminalRun terminal;
+    terminal.watch = [&](qint64 pid, const TerminalRun::Result &soFar) {
+        if (!signalled && soFar.err.contains("Downloading update")) {
+            signalled = true;
+            ::kill(pid_t(pid), SIGINT);
+        }
+    };
+    const TerminalRun::Result r =
+        terminal.run(FCli, {"--settings", FSettings, "--server", server.base(), "check-update",
+                            "--download", into.path() + '/'});
+    QVERIFY(signalled);
+    QCOMPARE(r.signal, SIGINT);
+    QCOMPARE(QDir(into.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 void TestCli::serverTextOnTheTerminal()

@@ -1092,11 +1092,15 @@ void TestMainWindow::settingsChangedWhileTheWindowRuns()
 {
     // While the window runs, an administrator changes the file. At the close the window writes
     // back only what the user changed in it, and nothing is left beside the file.
-    writeSettings("[Global]\nEsctTimeOut=1000\n[FMainForm]\ncxMaskEditIPPort_Text=9100\n"
-                  "JvIPAddress_Address=3232238190\n");
+    writeSettings(
+        "[Global]\nEsctTimeOut=1000\nAppLanguage=" + Language::currentLanguage().toUtf8() +
+        "\n[FMainForm]\ncxMaskEditIPPort_Text=9100\nJvIPAddress_Address=3232238190\n");
     auto form = newForm();
-    writeSettings("[Global]\nEsctTimeOut=1500\nWebServer=http://127.0.0.1:8080\n"
-                  "[FMainForm]\ncxMaskEditIPPort_Text=9200\nJvIPAddress_Address=3232238190\n");
+    // Values the window also holds: those it did not change stay as the administrator wrote
+    // them, whether they were in the file at the start or not.
+    writeSettings("[Global]\nEsctTimeOut=1500\nWebServer=http://127.0.0.1:8080\nAppLanguage=fr\n"
+                  "[FMainForm]\ncxMaskEditIPPort_Text=9200\nJvIPAddress_Address=3232238190\n"
+                  "Native1_Checked=TRUE\n");
     child<QLineEdit>(form.get(), "JvIPAddress")->setText(QStringLiteral("10.1.2.3"));
     QVERIFY(form->close());
     QVERIFY(MessageBox::takeRecords().isEmpty());
@@ -1106,6 +1110,8 @@ void TestMainWindow::settingsChangedWhileTheWindowRuns()
     QCOMPARE(ini.readString("Global", "WebServer"), QStringLiteral("http://127.0.0.1:8080"));
     QCOMPARE(ini.readString("FMainForm", "cxMaskEditIPPort_Text"), QStringLiteral("9200"));
     QCOMPARE(ini.readString("FMainForm", "JvIPAddress_Address"), QStringLiteral("167838211"));
+    QCOMPARE(ini.readString("Global", "AppLanguage"), QStringLiteral("fr"));
+    QCOMPARE(ini.readString("FMainForm", "Native1_Checked"), QStringLiteral("TRUE"));
     QCOMPARE(QDir(SettingsPath::folder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QFileInfo(SettingsPath::fileName()).fileName()});
 }

@@ -8,6 +8,7 @@
 #include "testfiles.h"
 #include "translation/language.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -169,6 +170,8 @@ void TestSettings::valuesThatWouldMakeLines_data()
     QTest::newRow("carriage return") << "fw\r[Global]\rWebServer=http://evil.example/" << false;
     QTest::newRow("NUL") << QStringLiteral("fw%1.bin").arg(QChar(0)) << false;
     QTest::newRow("escape") << "fw\x1b[2J.bin" << false;
+    QTest::newRow("byte-order mark")
+        << QStringLiteral("fw%1.bin").arg(QChar(QChar::ByteOrderMark)) << false;
     QTest::newRow("tab") << "fw\t1.bin" << true;
     QTest::newRow("non-ASCII") << "/home/ö/固件.bin" << true;
 }
@@ -221,6 +224,26 @@ void TestSettings::saveKeepsWhatOthersChanged()
     QVERIFY(after.load());
     QCOMPARE(after.readString(u"Global"_qs, u"EsctTimeOut"_qs), u"2000"_qs);
     QVERIFY(!after.contains(u"FMainForm"_qs, u"JvFilenameEdit_FileName"_qs));
+
+    // Nothing changed: the file is not written at all.
+    const QFileInfo before(name);
+    const QDateTime written = before.lastModified();
+    QVERIFY(window.save());
+    QCOMPARE(QFileInfo(name).lastModified(), written);
+
+    // A settings file that is a link to one elsewhere stays a link; its target is written.
+    QTemporaryDir elsewhere;
+    const QString real = writeTestFile(elsewhere.filePath("real.ini"), "[Global]\n");
+    const QString linked = FDir.filePath("linked.ini");
+    QVERIFY(QFile::link(real, linked));
+    IniFile viaLink(linked);
+    QVERIFY(viaLink.load());
+    viaLink.writeString(u"Global"_qs, u"AppLanguage"_qs, u"it"_qs);
+    QVERIFY(viaLink.save());
+    QVERIFY(QFileInfo(linked).isSymLink());
+    IniFile target(real);
+    QVERIFY(target.load());
+    QCOMPARE(target.readString(u"Global"_qs, u"AppLanguage"_qs), u"it"_qs);
 
     // Turned into something else meanwhile: left as it is, and said.
     const QByteArray binary("\x7f"

@@ -177,9 +177,10 @@ void TestTranslation::refusesDamagedCatalogues()
 
 namespace {
 
-// A catalogue written by hand: the header, then count ids each translated by one text of
-// textSize bytes, which all the entries share (as msgfmt never writes, and a hostile file may).
-QByteArray sharingCatalogue(quint32 count, quint32 textSize)
+// A catalogue written by hand: the header, then count ids (idForm with %1 the entry's number)
+// each translated by one text of textSize bytes, which all the entries share (as msgfmt never
+// writes, and a hostile file may).
+QByteArray sharingCatalogue(quint32 count, quint32 textSize, const QByteArray &idForm)
 {
     const QByteArray header("Content-Type: text/plain; charset=UTF-8\n");
     const quint32 entries = count + 1;
@@ -197,7 +198,7 @@ QByteArray sharingCatalogue(quint32 count, quint32 textSize)
     texts << add(header);
     const auto shared = add(QByteArray(qsizetype(textSize), 'x'));
     for (quint32 i = 0; i < count; ++i) {
-        ids << add("id" + QByteArray::number(i));
+        ids << add(QByteArray(idForm).replace("%1", QByteArray::number(i)));
         texts << shared;
     }
     QByteArray file(qsizetype(stringsAt), '\0');
@@ -223,19 +224,26 @@ void TestTranslation::textsBoundByTheFileSize_data()
 {
     QTest::addColumn<quint32>("count");
     QTest::addColumn<quint32>("textSize");
+    QTest::addColumn<QByteArray>("idForm");
     QTest::addColumn<bool>("read");
-    QTest::newRow("a few entries share a text") << 3u << 100u << true;
+    QTest::newRow("a few entries share a text") << 3u << 100u << QByteArray("id%1") << true;
     // 230 KB that would be a gigabyte of texts, and 5.7 MB that would be far more.
-    QTest::newRow("thousands share a large one") << 10000u << 100000u << false;
-    QTest::newRow("a large file, all shared") << 700000u << 1000000u << false;
+    QTest::newRow("thousands share a large one")
+        << 10000u << 100000u << QByteArray("id%1") << false;
+    QTest::newRow("a large file, all shared") << 700000u << 1000000u << QByteArray("id%1") << false;
+    // Entries the reader skips are read all the same: they count too.
+    QTest::newRow("contexts share a large one")
+        << 10000u << 100000u << QByteArray("menu\4id%1") << false;
+    QTest::newRow("headers share a large one") << 10000u << 100000u << QByteArray() << false;
 }
 
 void TestTranslation::textsBoundByTheFileSize()
 {
     QFETCH(quint32, count);
     QFETCH(quint32, textSize);
+    QFETCH(QByteArray, idForm);
     QFETCH(bool, read);
-    const QByteArray file = sharingCatalogue(count, textSize);
+    const QByteArray file = sharingCatalogue(count, textSize, idForm);
     const MoCatalogue::Result result = MoCatalogue::parse(file);
     QCOMPARE(result.problem, read ? MoCatalogue::Problem::None : MoCatalogue::Problem::Damaged);
     if (read)

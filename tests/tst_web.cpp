@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using InfoPage::Tags;
 using InfoPage::Values;
 
@@ -57,7 +59,12 @@ struct Answers : TtavWebFileInfo::Questions
     QStringList opened;
     bool quitCalled = false;
     bool confirmDownload(const QString &) override { return download; }
-    std::optional<QString> chooseUpdateFile(const QString &) override { return file; }
+    std::optional<TtavWebFileInfo::SaveAs> chooseUpdateFile(const QString &) override
+    {
+        if (!file)
+            return std::nullopt;
+        return TtavWebFileInfo::SaveAs{*file, true};
+    }
     bool confirmInstall(const QString &) override { return install; }
     bool open(const QString &f, const QString &) override
     {
@@ -113,6 +120,7 @@ private slots:
     void cancelLeavesTheOldFile();
     void hostileDownloads_data();
     void hostileDownloads();
+    void newFileFollowsTheUmask();
     void hostilePages_data();
     void hostilePages();
     void cutOffTransfersFail();
@@ -394,21 +402,25 @@ void TestWeb::hostileDownloads_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<qint64>("pageSize"); // -1: the page names none
     QTest::addColumn<bool>("sumMatches");
+    QTest::addColumn<bool>("mayReplace");
     QTest::addColumn<bool>("replaced");
     QTest::addColumn<QString>("error");
-    QTest::newRow("complete") << "/files/small.bin" << qint64(-1) << true << true << "";
-    QTest::newRow("404") << "/status/404/x" << qint64(-1) << true << false << "404: Not Found";
+    QTest::newRow("complete") << "/files/small.bin" << qint64(-1) << true << true << true << "";
+    QTest::newRow("404") << "/status/404/x" << qint64(-1) << true << true << false
+                         << "404: Not Found";
     QTest::newRow("redirect to a local file")
-        << "/redirect/file:%2F%2F%2Fetc%2Fpasswd" << qint64(-1) << true << false << "";
+        << "/redirect/file:%2F%2F%2Fetc%2Fpasswd" << qint64(-1) << true << true << false << "302: ";
     QTest::newRow("body cut short")
-        << "/short/files/small.bin" << qint64(-1) << true << false << "";
-    QTest::newRow("checksum differs")
-        << "/files/small.bin" << qint64(-1) << false << false << "differs from the published one";
+        << "/short/files/small.bin" << qint64(-1) << true << true << false << "closed";
+    QTest::newRow("checksum differs") << "/files/small.bin" << qint64(-1) << false << true << false
+                                      << "differs from the published one";
     QTest::newRow("endless body beyond the page's size")
-        << "/endless/files/small.bin" << qint64(1000) << true << false
-        << "the server sent more than the 66,546 bytes announced";
-    QTest::newRow("a byte now and then") << "/drip/1500/files/small.bin" << qint64(-1) << true
-                                         << false << "no data arrived for 0.5 s";
+        << "/endless/files/small.bin" << qint64(1000) << true << true << false
+        << "the server sent more than the 1,000 bytes the page announced";
+    QTest::newRow("a byte now and then") << "/drip/100/files/small.bin" << qint64(-1) << true
+                                         << true << false << "less than 1 KiB arrived in 0.5 s";
+    QTest::newRow("a file there that may not be replaced")
+        << "/files/small.bin" << qint64(-1) << true << false << false << "already exists";
 }
 
 void TestWeb::hostileDownloads()
@@ -416,6 +428,7 @@ void TestWeb::hostileDownloads()
     QFETCH(QString, path);
     QFETCH(qint64, pageSize);
     QFETCH(bool, sumMatches);
+    QFETCH(bool, mayReplace);
     QFETCH(bool, replaced);
     QFETCH(QString, error);
     const QByteArray content("the new file");
@@ -428,12 +441,30 @@ void TestWeb::hostileDownloads()
         sumMatches ? QString::fromLatin1(
                          QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())
                    : QString(64, u'0');
-    QCOMPARE(web->DoDownload(FServer->base() + path, target, u"x"_qs, {pageSize, sum}), replaced);
+    QCOMPARE(web->DoDownload(FServer->base() + path, target, u"x"_qs, {pageSize, sum, mayReplace}),
+             replaced);
+    QCOMPARE(web->lastTargetExisted(), !mayReplace);
     QCOMPARE(readAll(target), replaced ? content : QByteArray("the file before"));
     QCOMPARE(leftoversOf(target), QStringList());
     if (!replaced)
         QVERIFY(!web->LastError().isEmpty());
     QVERIFY2(web->LastError().contains(error), qPrintable(web->LastError()));
+}
+
+void TestWeb::newFileFollowsTheUmask()
+{
+    // A new file gets what the user's umask allows, as any file the user's programs make.
+    FServer->put(u"files/small.bin"_qs, "the new file");
+    TtavWebFileInfo *web = newWeb(QString());
+    const mode_t before = ::umask(027);
+    const QString target = FDir.filePath(u"umask.bin"_qs);
+    const bool done = web->DoDownload(FServer->base() + u"/files/small.bin"_qs, target, u"x"_qs);
+    ::umask(before);
+    QVERIFY(done);
+    QCOMPARE(QFileInfo(target).permissions() &
+                 ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                           QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
 }
 
 void TestWeb::hostilePages_data()

@@ -3,6 +3,7 @@
 #include "console.h"
 #include "exitcodes.h"
 #include "settings/globalsettings.h"
+#include "signalnotifier.h"
 #include "terminalprogress.h"
 #include "translation/tr.h"
 #include "web/firmwarelist.h"
@@ -21,12 +22,18 @@
 namespace {
 
 // The component as the command line uses it: no boxes (the command says what failed), the
-// download's progress on stderr, the time-outs of the settings.
+// download's progress on stderr, the time-outs of the settings. Ctrl+C (or SIGTERM, SIGHUP)
+// cancels the request, so that a download leaves nothing behind, and the command then ends by
+// that signal (endIfSignalled()).
 class CliWeb
 {
 public:
     explicit CliWeb(const CliEnvironment &environment)
     {
+        QObject::connect(&termination, &SignalNotifier::signalled, &web, [this](int number) {
+            signal = number;
+            web.cancel();
+        });
         web.SilentMode = true;
         const GlobalSettings settings = GlobalSettings::read(*environment.settings);
         web.setTimeOuts(settings.pageTimeOutSeconds, settings.downloadStallTimeOutSeconds);
@@ -48,7 +55,19 @@ public:
         });
     }
 
+    // After a request: a signal that came meanwhile ends the program now, by that signal.
+    void endIfSignalled()
+    {
+        if (signal == 0)
+            return;
+        if (progress)
+            progress->finishLine();
+        SignalNotifier::endBy(signal);
+    }
+
     TtavWebFileInfo web;
+    SignalNotifier termination;
+    int signal = 0;
     std::unique_ptr<TerminalProgress> progress;
 };
 
@@ -60,6 +79,7 @@ struct Target
     QString file;
     QString problem; // why not, with the exit code
     int code = ExitCode::Done;
+    bool replaceExisting = true; // false for the server's name without --force
 };
 
 Target targetOf(const QString &path, const QString &serverName, bool force)
@@ -79,7 +99,8 @@ Target targetOf(const QString &path, const QString &serverName, bool force)
                 Texts::tr("%1 already exists; name the file to replace it, or add --force")
                     .arg(QDir::toNativeSeparators(file)),
                 ExitCode::Refused};
-    return {file, QString()};
+    // A file that comes to that name while the download runs is not replaced either.
+    return {file, QString(), ExitCode::Done, force};
 }
 
 OptionSpec forceOption()
@@ -130,9 +151,11 @@ int FirmwareListCommand::run(const CliEnvironment &environment, const Arguments 
     FirmwareList::configure(cli.web);
     const FirmwareList::Result result =
         FirmwareList::load(cli.web, *base, [&cli](const QString &text) {
+            cli.endIfSignalled();
             Console::instance().error(cli.web.HomeURL(), Texts::forDisplay(text).section(u'\n', 1),
                                       QString());
         });
+    cli.endIfSignalled();
     if (arguments.has(QStringLiteral("--json"))) {
         QJsonArray rows;
         for (const FirmwareList::Row &row : result.rows) {
@@ -191,8 +214,10 @@ int FirmwareDownloadCommand::run(const CliEnvironment &environment, const Argume
     FirmwareList::configure(cli.web);
     const FirmwareList::Result result =
         FirmwareList::load(cli.web, *base, [&cli](const QString &text) {
+            cli.endIfSignalled();
             Console::instance().error(cli.web.HomeURL(), Texts::forDisplay(text).section(u'\n', 1));
         });
+    cli.endIfSignalled();
     const auto row =
         std::find_if(result.rows.begin(), result.rows.end(), [&](const FirmwareList::Row &r) {
             return r.printer.compare(printer, Qt::CaseInsensitive) == 0;
@@ -212,8 +237,14 @@ int FirmwareDownloadCommand::run(const CliEnvironment &environment, const Argume
         Console::instance().error(QString(), target.problem);
         return target.code;
     }
-    const FirmwareList::Download download = FirmwareList::download(cli.web, *row, target.file);
+    const FirmwareList::Download download =
+        FirmwareList::download(cli.web, *row, target.file, target.replaceExisting);
+    cli.endIfSignalled();
     if (!download.ok) {
+        if (cli.web.lastTargetExisted()) {
+            Console::instance().error(QString(), download.error);
+            return ExitCode::Refused;
+        }
         Console::instance().error(row->url, Texts::forDisplay(download.error));
         return ExitCode::Failed;
     }
@@ -249,12 +280,12 @@ public:
         , FForce(force)
     {}
     bool confirmDownload(const QString &) override { return !FDownload.isEmpty(); }
-    std::optional<QString> chooseUpdateFile(const QString &proposed) override
+    std::optional<TtavWebFileInfo::SaveAs> chooseUpdateFile(const QString &proposed) override
     {
         target = targetOf(FDownload, proposed, FForce);
         if (!target.problem.isEmpty())
             return std::nullopt;
-        return target.file;
+        return TtavWebFileInfo::SaveAs{target.file, target.replaceExisting};
     }
     bool confirmInstall(const QString &) override { return false; }
     bool open(const QString &, const QString &) override { return false; }
@@ -295,6 +326,7 @@ int CheckUpdateCommand::run(const CliEnvironment &environment, const Arguments &
     CliQuestions questions(arguments.value(QStringLiteral("--download")),
                            arguments.has(QStringLiteral("--force")));
     const TtavWebFileInfo::UpdateCheck check = web.CheckForUpdate(questions);
+    cli.endIfSignalled();
     switch (check.result) {
     case Result::Failed:
         Console::instance().error(web.HomeURL(),
@@ -327,6 +359,11 @@ int CheckUpdateCommand::run(const CliEnvironment &environment, const Arguments &
     }
     if (check.result == Result::Newer)
         return finish(NewerVersion, QStringLiteral("newer"));
+    if (check.result == Result::DownloadFailed && web.lastTargetExisted()) {
+        Console::instance().error(QString(), web.LastError());
+        report.insert(QStringLiteral("message"), web.LastError());
+        return finish(ExitCode::Refused, QStringLiteral("refused"));
+    }
     if (check.result == Result::DownloadFailed) {
         Console::instance().error(web.DownloadURL(),
                                   Texts::forDisplay(Texts::tr("An error occurred while "

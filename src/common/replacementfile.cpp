@@ -5,9 +5,6 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
-#include <filesystem>
-#include <system_error>
-
 namespace {
 
 const QLatin1String Suffix(".part");
@@ -35,7 +32,9 @@ bool ReplacementFile::open(QFileDevice::Permissions newPermissions)
     }
     const QFileInfo existing(FFinalName);
     const QFileDevice::Permissions permissions =
-        existing.isFile() && !existing.isSymLink() ? existing.permissions() : newPermissions;
+        existing.isFile() && !existing.isSymLink()
+            ? existing.permissions()
+            : ReplacementFileSystem::allowedByUmask(newPermissions);
     // Only the owner's, group's and others' bits: the "user" bits are the same as the owner's.
     FFile->setPermissions(permissions &
                           ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser |
@@ -49,8 +48,9 @@ QFileDevice &ReplacementFile::device()
     return *FFile;
 }
 
-bool ReplacementFile::commit()
+bool ReplacementFile::commit(Replace replace)
 {
+    FExisted = false;
     if (!FFile) {
         FError = QStringLiteral("not open");
         return false;
@@ -64,11 +64,10 @@ bool ReplacementFile::commit()
     }
     const QString temporary = FFile->fileName();
     FFile->close();
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temporary).toStdString(),
-                            QFile::encodeName(FFinalName).toStdString(), error);
-    if (error) {
-        FError = QString::fromLocal8Bit(error.message().c_str());
+    const ReplacementFileSystem::Renamed renamed =
+        ReplacementFileSystem::rename(temporary, FFinalName, replace == Replace::Existing, FError);
+    if (renamed != ReplacementFileSystem::Renamed::Done) {
+        FExisted = renamed == ReplacementFileSystem::Renamed::TargetExists;
         discard();
         return false;
     }

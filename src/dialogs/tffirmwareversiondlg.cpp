@@ -187,7 +187,8 @@ void TFFirmwareVersionDlg::downloadRow(int index)
         return;
     const FirmwareList::Download download = FirmwareList::download(*tavWebFileInfo1, row, chosen);
     if (!download.ok) {
-        MessageBox::error(this, download.error);
+        MessageBox::error(
+            this, QStringLiteral("%1\r\n%2").arg(QDir::toNativeSeparators(chosen), download.error));
         return;
     }
     const QString note = download.checksumText();

@@ -480,6 +480,8 @@ void TFMainForm::restoreSettings()
 {
     MainFormSettings stored;
     stored.read(FIni);
+    FStoredAtStart = stored;
+    FLanguageAtStart = GlobalSettings::readLanguage(FIni);
     // The stored place, where enough of the window shows on a screen of this computer to take
     // hold of it; else the middle of the screen.
     bool placed = false;
@@ -551,7 +553,8 @@ void TFMainForm::saveSettings()
     stored.cxCheckBoxDefaultPassword_Checked = cxCheckBoxDefaultPassword->isChecked();
     stored.position = pos();
     stored.minimized = isMinimized();
-    stored.write(FIni);
+    stored.write(FIni, &FStoredAtStart);
+    FStoredAtStart = stored;
 }
 
 void TFMainForm::closeEvent(QCloseEvent *event)
@@ -563,7 +566,8 @@ void TFMainForm::closeEvent(QCloseEvent *event)
     }
     // FormClose.
     FSendThread->CancelAll();
-    GlobalSettings::writeLanguage(FIni, Language::currentLanguage());
+    if (Language::currentLanguage() != FLanguageAtStart)
+        GlobalSettings::writeLanguage(FIni, Language::currentLanguage());
     saveSettings();
     if (FDebugMode) {
         // A value such as a file name with a line break is not stored: the old one stays.

@@ -7,6 +7,7 @@
 #include "dialogs/tfprogressdlg.h"
 #include "settings/globalsettings.h"
 #include "settings/inifile.h"
+#include "settings/mainformsettings.h"
 #include "widgets/tfmaindlg.h"
 #include "workflow/choicemodel.h"
 #include "workflow/ticker.h"
@@ -141,6 +142,10 @@ private:
     TSendThread *FSendThread = nullptr;
     QString FIniFileName;
     IniFile FIni;
+    // What the file held at the start: at the close only what the user changed since is
+    // written, so that what others changed in the file meanwhile stays.
+    MainFormSettings FStoredAtStart;
+    QString FLanguageAtStart;
     bool FSettingsProblemShown = false;
     bool FRestored = false;
     QPointer<UpdateSession> FSession;

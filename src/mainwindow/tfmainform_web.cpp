@@ -26,7 +26,7 @@ public:
 
     bool confirmDownload(const QString &text) override { return MessageBox::ask(FWindow, text); }
 
-    std::optional<QString> chooseUpdateFile(const QString &proposed) override
+    std::optional<TtavWebFileInfo::SaveAs> chooseUpdateFile(const QString &proposed) override
     {
         const QStringList filters{Texts::tr("Application (*.exe)"),
                                   Texts::tr("Zipped File (*.zip)"),
@@ -43,7 +43,7 @@ public:
         }
         if (!SaveDialog::mayReplace(FWindow, choice.file, file))
             return std::nullopt;
-        return file;
+        return TtavWebFileInfo::SaveAs{file, true}; // the user was asked
     }
 
     bool confirmInstall(const QString &text) override { return MessageBox::ask(FWindow, text); }

@@ -7,9 +7,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #define SI_NO_CONVERSION
@@ -43,11 +45,33 @@ bool isText(const QByteArray &data)
     return !utf8.hasError();
 }
 
-// A value that would stay one line of the file.
-bool isOneLine(const QString &value)
+// A value that stays one line of the file and keeps it text: no control character but tabs, no
+// byte-order mark.
+bool fitsOneLine(const QString &value)
 {
-    return std::none_of(value.begin(), value.end(),
-                        [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+    return std::none_of(value.begin(), value.end(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\t') || c == QChar::ByteOrderMark;
+    });
+}
+
+// The file a name stands for: a symbolic link's target (a settings file linked from elsewhere
+// stays a link), else the name.
+QString resolved(const QString &fileName)
+{
+    QString name = fileName;
+    for (int links = 0; links < 40 && QFileInfo(name).isSymLink(); ++links)
+        name = QFileInfo(name).symLinkTarget();
+    return name;
+}
+
+// Saves of several programs (two windows, a window and quorvane-cli) one after the other, and no
+// clearing of leftovers while one saves.
+std::unique_ptr<QLockFile> lockFor(const QString &fileName, int waitMs)
+{
+    auto lock = std::make_unique<QLockFile>(fileName + QLatin1String(".lock"));
+    if (!lock->tryLock(waitMs))
+        return nullptr;
+    return lock;
 }
 
 // Reads the text of a settings file into ini; why not when it is none.
@@ -94,8 +118,9 @@ bool IniFile::load()
 {
     d->changes.Reset();
     FError.clear();
-    // What a save that was killed left beside the file.
-    ReplacementFile::removeLeftovers(FFileName);
+    // What a save that was killed left beside the file; not while another program saves.
+    if (const auto lock = lockFor(resolved(FFileName), 0))
+        ReplacementFile::removeLeftovers(resolved(FFileName));
     const std::optional<QString> problem = read(FFileName, d->ini);
     FWritable = !problem;
     FError = problem.value_or(QString());
@@ -124,15 +149,23 @@ bool IniFile::save()
         FError = Texts::tr("it could not be read, so it is left as it is");
         return false;
     }
+    CSimpleIniA::TNamesDepend sections;
+    d->changes.GetAllSections(sections);
+    if (sections.empty())
+        return true; // nothing changed: the file stays as it is
+    const QString target = resolved(FFileName);
+    const auto lock = lockFor(target, 5000);
+    if (!lock) {
+        FError = Texts::tr("another program is saving it");
+        return false;
+    }
     // What the file holds now, with this store's changes over it.
     CSimpleIniA merged(true, false, false);
-    if (const std::optional<QString> problem = read(FFileName, merged)) {
+    if (const std::optional<QString> problem = read(target, merged)) {
         FError = Texts::tr("it cannot be read as settings any more (%1), so it is left as it is")
                      .arg(*problem);
         return false;
     }
-    CSimpleIniA::TNamesDepend sections;
-    d->changes.GetAllSections(sections);
     for (const auto &section : sections) {
         CSimpleIniA::TNamesDepend keys;
         d->changes.GetAllKeys(section.pItem, keys);
@@ -143,7 +176,7 @@ bool IniFile::save()
     std::string text;
     merged.Save(text);
     // A new file is the user's alone: it may hold passwords.
-    ReplacementFile file(FFileName);
+    ReplacementFile file(target);
     if (!file.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         FError = file.errorString();
         return false;
@@ -193,7 +226,7 @@ bool IniFile::readBool(const QString &section, const QString &key, bool fallback
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    if (!isOneLine(value)) {
+    if (!fitsOneLine(value)) {
         FRefused << section + u'.' + key;
         return false;
     }

@@ -5,7 +5,8 @@
 // store changed, so what another window, an administrator or an editor changed meanwhile stays;
 // it replaces the file atomically (a temporary file renamed over the old one), so a crash never
 // leaves half a file, and the temporary file of a save that was killed is removed by the next
-// load().
+// load(). Saves of several programs take turns (a lock file beside it); a settings file that is
+// a symbolic link stays one, its target is written.
 
 #include <QByteArray>
 #include <QString>
@@ -47,9 +48,9 @@ public:
     // letter case; anything else gives the fallback.
     bool readBool(const QString &section, const QString &key, bool fallback) const;
 
-    // A value with a line break or another control character (tabs aside) is not taken: it
-    // would make lines of its own in the file. The old value stays, the key is listed in
-    // refusedKeys(), and the answer is false.
+    // A value with a line break or another control character (tabs aside) or a byte-order mark
+    // is not taken: it would make lines of its own in the file, or make it no text. The old value
+    // stays, the key is listed in refusedKeys(), and the answer is false.
     bool writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, qint64 value);
     void writeBool(const QString &section, const QString &key, bool value);

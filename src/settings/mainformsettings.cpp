@@ -48,12 +48,20 @@ void MainFormSettings::read(const IniFile &ini)
     minimized = ini.readString(s, State) == u"minimized";
 }
 
-void MainFormSettings::write(IniFile &ini) const
+void MainFormSettings::write(IniFile &ini, const MainFormSettings *since) const
 {
     const QString &s = Section;
-#define QV_WRITE_INT(name) ini.writeInteger(s, QStringLiteral(#name), name)
-#define QV_WRITE_BOOL(name) ini.writeBool(s, QStringLiteral(#name), name)
-#define QV_WRITE_TEXT(name) ini.writeString(s, QStringLiteral(#name), name)
+    // Only what differs from since, when given.
+#define QV_CHANGED(name) (!since || name != since->name)
+#define QV_WRITE_INT(name)                                                                         \
+    if (QV_CHANGED(name))                                                                          \
+    ini.writeInteger(s, QStringLiteral(#name), name)
+#define QV_WRITE_BOOL(name)                                                                        \
+    if (QV_CHANGED(name))                                                                          \
+    ini.writeBool(s, QStringLiteral(#name), name)
+#define QV_WRITE_TEXT(name)                                                                        \
+    if (QV_CHANGED(name))                                                                          \
+    ini.writeString(s, QStringLiteral(#name), name)
     QV_WRITE_INT(cxComboBoxPrinterModel_ItemIndex);
     QV_WRITE_INT(JvFilenameEdit_Tag);
     QV_WRITE_TEXT(JvFilenameEdit_FileName);
@@ -68,12 +76,15 @@ void MainFormSettings::write(IniFile &ini) const
     QV_WRITE_BOOL(Office111_Checked);
     QV_WRITE_BOOL(Native1_Checked);
     QV_WRITE_BOOL(cxCheckBoxDefaultPassword_Checked);
-#undef QV_WRITE_INT
-#undef QV_WRITE_BOOL
-#undef QV_WRITE_TEXT
-    if (position) {
+    if (position && QV_CHANGED(position)) {
         ini.writeInteger(s, Left, position->x());
         ini.writeInteger(s, Top, position->y());
     }
-    ini.writeString(s, State, minimized ? QStringLiteral("minimized") : QStringLiteral("normal"));
+    if (QV_CHANGED(minimized))
+        ini.writeString(s, State,
+                        minimized ? QStringLiteral("minimized") : QStringLiteral("normal"));
+#undef QV_WRITE_INT
+#undef QV_WRITE_BOOL
+#undef QV_WRITE_TEXT
+#undef QV_CHANGED
 }

@@ -35,5 +35,7 @@ struct MainFormSettings
     bool operator==(const MainFormSettings &) const = default;
 
     void read(const IniFile &ini);
-    void write(IniFile &ini) const;
+    // Writes every value, or with since only those that differ from it: the window writes what
+    // the user changed since its start, and what others changed in the file meanwhile stays.
+    void write(IniFile &ini, const MainFormSettings *since = nullptr) const;
 };

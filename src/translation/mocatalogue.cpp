@@ -31,9 +31,10 @@ public:
         return true;
     }
 
-    // The string described by the table entry at entryOffset (length, then offset). It must lie
-    // within the data and end with the NUL the format puts after every string.
-    bool string(quint64 entryOffset, QByteArray &text) const
+    // The string described by the table entry at entryOffset (length, then offset), as a view
+    // into the data. It must lie within the data and end with the NUL the format puts after
+    // every string.
+    bool string(quint64 entryOffset, QByteArrayView &text) const
     {
         quint32 length, offset;
         if (!word(entryOffset, length) || !word(entryOffset + 4, offset))
@@ -41,7 +42,7 @@ public:
         if (quint64(offset) + length >= quint64(m_data.size()) ||
             m_data.at(offset + length) != '\0')
             return false;
-        text = m_data.mid(offset, length);
+        text = QByteArrayView(m_data.constData() + offset, length);
         return true;
     }
 
@@ -82,33 +83,33 @@ MoCatalogue::Result MoCatalogue::parse(const QByteArray &data)
     auto catalogue = std::make_shared<MoCatalogue>();
     bool headerFound = false;
     // Each text lies in the file once, so together they are no larger than the file. Entries
-    // that all point at one large text would be copied once each: a file of a few hundred
-    // kilobytes could ask for gigabytes. Twice the file's size leaves room for tools that share
-    // equal texts.
+    // that all point at one large text would be read (and copied) once each: a file of a few
+    // hundred kilobytes could ask for gigabytes or hours. Every entry counts, skipped ones too;
+    // twice the file's size leaves room for tools that share equal texts.
     const quint64 textBound = 2 * quint64(data.size());
     quint64 texts = 0;
     for (quint32 i = 0; i < count; ++i) {
-        QByteArray id, text;
+        QByteArrayView id, text;
         if (!reader.string(quint64(originals) + i * 8ull, id) ||
             !reader.string(quint64(translations) + i * 8ull, text))
             return result;
+        texts += quint64(id.size()) + quint64(text.size());
+        if (texts > textBound)
+            return result;
         if (id.isEmpty()) {
+            if (!headerFound)
+                result.charset = headerCharset(text.toByteArray());
             headerFound = true;
-            result.charset = headerCharset(text);
             continue;
         }
         // A context ("context\4id") or plural forms ("id\0plural", "form0\0form1"): the program
         // looks up plain texts only, so the first form serves and context entries are skipped.
         if (id.contains('\4'))
             continue;
-        id.truncate(id.indexOf('\0') < 0 ? id.size() : id.indexOf('\0'));
-        text.truncate(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
-        if (text.isEmpty())
-            continue;
-        texts += quint64(id.size()) + quint64(text.size());
-        if (texts > textBound)
-            return result;
-        catalogue->m_texts.insert(id, QString::fromUtf8(text));
+        id = id.first(id.indexOf('\0') < 0 ? id.size() : id.indexOf('\0'));
+        text = text.first(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
+        if (!text.isEmpty())
+            catalogue->m_texts.insert(id.toByteArray(), QString::fromUtf8(text));
     }
     if (!headerFound || result.charset.compare(u"UTF-8", Qt::CaseInsensitive) != 0) {
         result.problem = Problem::NotUtf8;

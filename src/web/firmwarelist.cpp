@@ -160,11 +160,11 @@ QString Download::checksumText() const
     return QString();
 }
 
-Download download(TtavWebFileInfo &web, const Row &row, const QString &target)
+Download download(TtavWebFileInfo &web, const Row &row, const QString &target, bool replaceExisting)
 {
     Download result;
-    result.ok =
-        web.DoDownload(row.url, target, Texts::tr("Downloading file..."), {row.bytes, row.sha256});
+    result.ok = web.DoDownload(row.url, target, Texts::tr("Downloading file..."),
+                               {row.bytes, row.sha256, replaceExisting});
     result.checksum = web.lastChecksum();
     if (!result.ok)
         result.error = result.checksum == InfoPage::Checksum::Mismatch ? result.checksumText()

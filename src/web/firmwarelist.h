@@ -83,7 +83,9 @@ struct Download
 // Downloads a row's archive to target and checks it against the checksum the list publishes
 // before it is saved: a mismatch fails and saves nothing, none published leaves it not
 // verified. The window and quorvane-cli both download so.
-Download download(TtavWebFileInfo &web, const Row &row, const QString &target);
+// A file at target is replaced only with replaceExisting (else: refused, lastTargetExisted()).
+Download download(TtavWebFileInfo &web, const Row &row, const QString &target,
+                  bool replaceExisting = true);
 
 // The file name the Download button proposes and the filter it offers: the ".zip" archive of
 // the firmware file, or the ".tar.gz" of MERV.

@@ -14,6 +14,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 bool isWebAddress(const QUrl &url)
@@ -80,7 +82,7 @@ void TtavWebFileInfo::cancel()
 }
 
 TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, bool download,
-                                              qint64 limit)
+                                              qint64 pageSize)
 {
     Outcome outcome;
     if (!isWebAddress(url)) {
@@ -97,21 +99,28 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
                                                            quint16(ProxyPort)));
 
     QNetworkRequest request(url);
-    if (download) {
-        request.setTransferTimeout(DownloadStallTimeOutMs);
-        // Stored byte for byte: never unpacked on the way (a .tar.gz stays one).
-        request.setRawHeader("Accept-Encoding", "identity");
-    } else {
-        limit = MaxPageSize;
-    }
+    // Stored and counted byte for byte: never unpacked on the way (a .tar.gz stays one, and a
+    // small compressed page cannot unpack into a large one).
+    request.setRawHeader("Accept-Encoding", "identity");
+    // The page's size is the file's, or that of what an archive holds: an archive may be a
+    // little larger than its content.
+    constexpr qint64 Margin = 64 * 1024;
+    const qint64 limit = !download      ? MaxPageSize
+                         : pageSize < 0 ? -1
+                         : pageSize > (std::numeric_limits<qint64>::max() - Margin) / 101 * 100
+                             ? std::numeric_limits<qint64>::max()
+                             : pageSize + pageSize / 100 + Margin;
     FUserCancel = false;
     QNetworkReply *reply = FManager->get(request);
     FReply = reply;
+    // What waits in the reply for the loop to take it stays small.
+    reply->setReadBufferSize(download ? ReadBufferSize : MaxPageSize + 1);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 received = 0;
     QString stopped; // why the program ended the request itself
     const auto stop = [&](const QString &why) {
-        stopped = why;
+        if (stopped.isEmpty())
+            stopped = why;
         reply->abort();
     };
     const auto take = [&] {
@@ -121,8 +130,8 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
         if (data.isEmpty() || !stopped.isEmpty())
             return;
         if (limit >= 0 && received + data.size() > limit) {
-            stop(download ? Texts::tr("the server sent more than the %1 bytes announced")
-                                .arg(InfoPage::thousands(limit))
+            stop(download ? Texts::tr("the server sent more than the %1 bytes the page announced")
+                                .arg(InfoPage::thousands(pageSize))
                           : Texts::tr("the page is longer than %1 bytes")
                                 .arg(InfoPage::thousands(MaxPageSize)));
             return;
@@ -141,19 +150,30 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
     QEventLoop loop;
     connect(reply, &QNetworkReply::readyRead, &loop, take);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer deadline;
-    if (!download) {
-        // A page arrives whole in time or not at all: a server that drips it never ends.
-        deadline.setSingleShot(true);
-        connect(&deadline, &QTimer::timeout, &loop, [&] {
+    QTimer watch;
+    if (download) {
+        // A download that keeps coming but hardly moves (a byte now and then) is given up as
+        // one that stopped: at least MinProgress bytes in every period.
+        qint64 atLastLook = 0;
+        connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (received - atLastLook < MinProgress)
+                stop(Texts::tr("less than 1 KiB arrived in %1 s")
+                         .arg(DownloadStallTimeOutMs / 1000.0));
+            atLastLook = received;
+        });
+        watch.start(DownloadStallTimeOutMs);
+    } else {
+        // A page arrives whole in time or not at all.
+        watch.setSingleShot(true);
+        connect(&watch, &QTimer::timeout, &loop, [&] {
             stop(Texts::tr("the page did not arrive within %1 s").arg(PageTimeOutMs / 1000.0));
         });
-        deadline.start(PageTimeOutMs);
+        watch.start(PageTimeOutMs);
     }
     if (!reply->isFinished())
         loop.exec();
     take();
-    deadline.stop();
+    watch.stop();
     FReply = nullptr;
 
     outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -167,10 +187,6 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
         // The loop ended before the request did (the program is ending).
         reply->abort();
         outcome.networkError = Texts::tr("the request was interrupted");
-    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
-        // Nobody cancelled it: the request's own time-out for data.
-        outcome.networkError =
-            Texts::tr("no data arrived for %1 s").arg(DownloadStallTimeOutMs / 1000.0);
     } else if (reply->error() != QNetworkReply::NoError && outcome.status <= 200) {
         // No answer at all, or one cut off after its header: a failure either way.
         outcome.networkError = reply->errorString();
@@ -187,7 +203,7 @@ bool TtavWebFileInfo::fetchPage(const QUrl &url)
     QByteArray body;
     QBuffer buffer(&body);
     buffer.open(QIODevice::WriteOnly);
-    const Outcome outcome = get(url, &buffer, false, MaxPageSize);
+    const Outcome outcome = get(url, &buffer, false, -1);
     if (!outcome.networkError.isEmpty())
         return exception(outcome.networkError);
     if (!outcome.ok) {
@@ -258,6 +274,7 @@ bool TtavWebFileInfo::DoDownload(const QString &srcURL, const QString &destName,
     FLastError.clear();
     FLastSha256.clear();
     FLastChecksum = InfoPage::Checksum::NotVerified;
+    FLastTargetExisted = false;
     ReplacementFile file(destName);
     const auto cannotWrite = [&](const QString &why) {
         FLastError =
@@ -267,11 +284,8 @@ bool TtavWebFileInfo::DoDownload(const QString &srcURL, const QString &destName,
     if (!file.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                    QFileDevice::ReadOther))
         return cannotWrite(file.errorString());
-    // The page's size is the file's, or that of what an archive holds: an archive may be a
-    // little larger than its content.
-    const qint64 limit = expected.size < 0 ? -1 : expected.size + expected.size / 100 + 64 * 1024;
     emit downloadStarted(progressStr);
-    const Outcome outcome = get(QUrl(srcURL), &file.device(), true, limit);
+    const Outcome outcome = get(QUrl(srcURL), &file.device(), true, expected.size);
     emit downloadFinished();
     // Until the commit below the file at destName is untouched; leaving here drops the
     // partial data.
@@ -288,8 +302,16 @@ bool TtavWebFileInfo::DoDownload(const QString &srcURL, const QString &destName,
                          .arg(FLastSha256, expected.sha256.trimmed());
         return false;
     }
-    if (!file.commit())
-        return cannotWrite(file.errorString());
+    if (!file.commit(expected.replaceExisting ? ReplacementFile::Replace::Existing
+                                              : ReplacementFile::Replace::Nothing)) {
+        if (!file.targetExisted())
+            return cannotWrite(file.errorString());
+        // Something came to that name while the download ran.
+        FLastTargetExisted = true;
+        FLastError = Texts::tr("%1 already exists; name the file to replace it, or add --force")
+                         .arg(QDir::toNativeSeparators(destName));
+        return false;
+    }
     return true;
 }
 
@@ -298,15 +320,15 @@ bool TtavWebFileInfo::IsNewerVersion() const
     return InfoPage::isNewerVersion(FValues.version, CurrentVersion, VersionFormat);
 }
 
-bool TtavWebFileInfo::DownloadFile(const QString &destFile)
+bool TtavWebFileInfo::DownloadFile(const SaveAs &target)
 {
     if (!FActive && !GetFileInfo())
         return false;
-    FDestFile = destFile;
+    FDestFile = target.file;
     bool sized = false;
     const qint64 size = FValues.fileSize.trimmed().toLongLong(&sized);
-    return DoDownload(FValues.download, destFile, Texts::tr("Downloading update"),
-                      {sized && size >= 0 ? size : -1, FValues.sha256});
+    return DoDownload(FValues.download, target.file, Texts::tr("Downloading update"),
+                      {sized && size >= 0 ? size : -1, FValues.sha256, target.replaceExisting});
 }
 
 TtavWebFileInfo::UpdateCheck TtavWebFileInfo::CheckForUpdate(Questions &questions)
@@ -335,7 +357,7 @@ TtavWebFileInfo::UpdateCheck TtavWebFileInfo::CheckForUpdate(Questions &question
                                        .arg(CurrentVersion, FValues.version) +
                                    QLatin1String("\r\n") + Texts::tr("Download the update?")))
         return check;
-    const std::optional<QString> file =
+    const std::optional<SaveAs> file =
         questions.chooseUpdateFile(InfoPage::bareFileName(FHostFileName));
     if (!file)
         return check;

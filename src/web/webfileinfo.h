@@ -42,6 +42,14 @@ public:
     };
     using MessageHook = std::function<void(MessageKind, const QString &)>;
 
+    // Where a download goes, and whether it may replace what is there (the user named the file,
+    // or said so).
+    struct SaveAs
+    {
+        QString file;
+        bool replaceExisting = true;
+    };
+
     // What the update check asks and does outside the component: the window answers with its
     // boxes and dialogs, the command line from its options.
     class Questions
@@ -51,7 +59,7 @@ public:
         // "Current version is … Version … is available. Download the update?"
         virtual bool confirmDownload(const QString &text) = 0;
         // The file to save the update to, the page's file name proposed; nothing to stop.
-        virtual std::optional<QString> chooseUpdateFile(const QString &proposed) = 0;
+        virtual std::optional<SaveAs> chooseUpdateFile(const QString &proposed) = 0;
         // "Do you want to install the update now?"
         virtual bool confirmInstall(const QString &text) = 0;
         // Hands the downloaded file to the system to be opened; false when that failed.
@@ -90,8 +98,8 @@ public:
     void setOptions(int options) { FOptions = options | wfioDisplayUI; }
     QString ProxyHost; // empty: the system's proxy settings
     int ProxyPort = 80;
-    // A page must have arrived whole within this time; a download fails when no data comes for
-    // this long.
+    // A page must have arrived whole within this time; a download fails when less than
+    // MinProgress bytes come in this long.
     int PageTimeOutMs = 30000;
     int DownloadStallTimeOutMs = 60000;
     void setTimeOuts(int pageSeconds, int downloadStallSeconds)
@@ -106,6 +114,10 @@ public:
     static constexpr int MaxRedirects = 5;
     // An information page is a few hundred bytes; anything longer than this is not one.
     static constexpr qint64 MaxPageSize = 64 * 1024;
+    // A download must bring at least this much in every DownloadStallTimeOutMs.
+    static constexpr qint64 MinProgress = 1024;
+    // What a download's reply holds before the program takes it.
+    static constexpr qint64 ReadBufferSize = 1024 * 1024;
 
     // What the last page said.
     const InfoPage::Values &values() const { return FValues; }
@@ -123,17 +135,21 @@ public:
     QString destFile() const { return FDestFile; }
     QString lastDownloadSha256() const { return FLastSha256; }
     InfoPage::Checksum lastChecksum() const { return FLastChecksum; }
+    // Whether the last download failed because a file came to a name it was not to replace.
+    bool lastTargetExisted() const { return FLastTargetExisted; }
 
     void setMessageHook(MessageHook hook) { FMessageHook = std::move(hook); }
 
     bool GetFileInfo();
 
     // What the page said of a download: its size (of the file, or of what an archive holds;
-    // -1 unknown) and its SHA-256 (empty: none published).
+    // -1 unknown) and its SHA-256 (empty: none published); and whether it may replace a file
+    // that is at its name (false: lastTargetExisted() tells when one was).
     struct Expected
     {
         qint64 size = -1;
         QString sha256;
+        bool replaceExisting = true;
     };
     // Downloads srcURL to destName. An existing file there is replaced only by a complete
     // download (status 2xx, no more bytes than announced, the published checksum matching), in
@@ -150,8 +166,8 @@ public:
     // The update check: a newer version is downloaded when the questions say so, and started
     // only when its checksum is the published one (and the options let it).
     UpdateCheck CheckForUpdate(Questions &questions);
-    // Downloads the page's file to destFile, as DoDownload does.
-    bool DownloadFile(const QString &destFile);
+    // Downloads the page's file, as DoDownload does.
+    bool DownloadFile(const SaveAs &target);
     bool IsNewerVersion() const;
 
 signals:
@@ -170,9 +186,9 @@ private:
         QString reason;
         QString networkError; // a request that got no HTTP answer at all
     };
-    // A page (read whole within PageTimeOutMs, at most MaxPageSize) or a download (at most limit
-    // bytes when limit >= 0, failing after DownloadStallTimeOutMs without data).
-    Outcome get(const QUrl &url, QIODevice *sink, bool download, qint64 limit);
+    // A page (read whole within PageTimeOutMs, at most MaxPageSize) or a download (little more
+    // than pageSize bytes when that is known, failing when it hardly moves).
+    Outcome get(const QUrl &url, QIODevice *sink, bool download, qint64 pageSize);
     bool fetchPage(const QUrl &url);
     // A message unless silent; tell() says it in any case. While the wait window is up, both
     // hold it until the window has gone.
@@ -193,6 +209,7 @@ private:
     QString FDestFile;
     QString FLastSha256;
     InfoPage::Checksum FLastChecksum = InfoPage::Checksum::NotVerified;
+    bool FLastTargetExisted = false;
     MessageHook FMessageHook;
     bool FWaiting = false;
     QList<QPair<MessageKind, QString>> FHeld;
