@@ -3,6 +3,7 @@
 
 #include "sendrecorder.h"
 #include "testfiles.h"
+#include "transfer/onepiecetransport.h"
 #include "transfer/sendthread.h"
 
 #include <QMutex>
@@ -159,11 +160,16 @@ void TestSendThreadOnePiece::commandAndFile_data()
     QTest::newRow("command and file") << QByteArray("q17;6914\r\n") << QByteArray(5000, 'F');
     QTest::newRow("file only") << QByteArray() << QByteArray(70000, 'G');
     QTest::newRow("empty file") << QByteArray("q17;6914\r\n") << QByteArray();
+    QByteArray large(int(OnePieceTransport::PieceSize * 5 / 2), 'L');
+    for (qsizetype i = 0; i < large.size(); i += 4093)
+        large[i] = char(i);
+    QTest::newRow("a file of several pieces") << QByteArray("q17;6914\r\n") << large;
 }
 
 void TestSendThreadOnePiece::commandAndFile()
 {
-    // The command, then the whole file in one write, reported whole once the port has it.
+    // The command, then the file in pieces of PieceSize, in order, reported whole once the
+    // port has it.
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, content);
     sendAndWait(command, writeFile(content));
@@ -171,17 +177,23 @@ void TestSendThreadOnePiece::commandAndFile()
     QList<QByteArray> expected;
     if (!command.isEmpty())
         expected << command;
-    if (!content.isEmpty())
-        expected << content;
+    for (qsizetype at = 0; at < content.size(); at += OnePieceTransport::PieceSize)
+        expected << content.mid(at, OnePieceTransport::PieceSize);
     QCOMPARE(FLog->written(), expected);
     QCOMPARE(FLog->opens, 1);
     QCOMPARE(FLog->closes, 1); // closed at the end of the request
     QCOMPARE(FRecorder->results, QList<qint64>{0});
-    if (content.isEmpty())
+    if (content.isEmpty()) {
         QVERIFY(FRecorder->progress.isEmpty());
-    else
-        QCOMPARE(FRecorder->progress,
-                 (QList<QPair<qint64, qint64>>{{content.size(), content.size()}}));
+    } else {
+        // After each piece but the last, and the whole once the port is finished.
+        QList<QPair<qint64, qint64>> progress;
+        for (qsizetype at = OnePieceTransport::PieceSize; at < content.size();
+             at += OnePieceTransport::PieceSize)
+            progress.append({content.size(), at});
+        progress.append({content.size(), content.size()});
+        QCOMPARE(FRecorder->progress, progress);
+    }
 }
 
 void TestSendThreadOnePiece::portCannotBeOpened()
@@ -249,7 +261,8 @@ void TestSendThreadOnePiece::refusedCommand()
 
 void TestSendThreadOnePiece::cancelDuringWrite()
 {
-    // The write is not interrupted; ESC t and code 2 follow it.
+    // The write is not interrupted; ESC t and code 2 follow it, and no later piece of a larger
+    // file.
     FLog->writeDelayMs = 500;
     const QByteArray content(1000, 'C');
     SendProperties p = FThread->properties();
@@ -263,6 +276,17 @@ void TestSendThreadOnePiece::cancelDuringWrite()
     QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 1, 10000);
     QCOMPARE(FLog->written(), (QList<QByteArray>{content, QByteArray("\x1b\x74")}));
     QCOMPARE(FRecorder->results, QList<qint64>{2});
+
+    const QByteArray large(int(OnePieceTransport::PieceSize * 3), 'P');
+    p.FileName = writeFile(large);
+    FThread->setProperties(p);
+    FThread->Send();
+    QTRY_COMPARE_WITH_TIMEOUT(FLog->written().size(), 3, 5000);
+    FThread->Cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(FRecorder->requestsDone, 2, 10000);
+    QCOMPARE(FLog->written().mid(2),
+             (QList<QByteArray>{large.left(OnePieceTransport::PieceSize), QByteArray("\x1b\x74")}));
+    QCOMPARE(FRecorder->results, (QList<qint64>{2, 2}));
 }
 
 void TestSendThreadOnePiece::unreadableFile()

@@ -131,39 +131,51 @@ void OnePieceTransport::SendWholeFile(QFile &file, const SendProperties &request
     if (context.cancelled())
         return cancelled(context);
     const qint64 size = file.size();
-    if (size > 0) {
-        const QByteArray buffer = file.read(size);
-        if (buffer.size() != size) {
-            DropPort();
+    // The file goes in pieces as it is read, so that memory stays the same whatever its size. A
+    // cancel takes effect between pieces; a piece that is being written is finished first.
+    qint64 sent = 0;
+    QByteArray piece;
+    while (sent < size) {
+        const qint64 want = qMin(PieceSize, size - sent);
+        piece.resize(want);
+        const qint64 got = file.read(piece.data(), want);
+        if (got != want) {
             const QString cause =
-                buffer.size() < size && file.error() == QFile::NoError
+                got >= 0 && file.error() == QFile::NoError
                     ? SendFile::endedEarlyCause(request.FileName)
                     : SendFile::readErrorCause(request.FileName, file.errorString());
-            if (FAnyTaken)
-                context.result(SendResult::Failed, cause);
-            else
+            if (FAnyTaken) {
+                failed(context, cause);
+            } else {
+                DropPort();
                 context.refused(cause);
+            }
             return;
         }
-        if (context.cancelled()) // while the file was read
+        if (context.cancelled())
             return cancelled(context);
-        context.step(SendStep::FileStarted);
+        if (sent == 0)
+            context.step(SendStep::FileStarted);
         // Progress as the port takes the bytes; the whole file only once the port is finished.
-        const bool written = WritePort(buffer, [&](qint64 taken) {
-            context.delivered(taken);
+        const bool written = WritePort(piece, [&](qint64 taken) {
+            const qint64 now = sent + taken;
+            context.delivered(now);
             if (taken > 0)
                 context.reachedPrinter();
-            if (taken < size)
-                context.progress(size, taken);
+            if (now < size)
+                context.progress(size, now);
         });
         if (!written) {
             failed(context, Texts::tr("The port %1 did not take the file.").arg(request.PortType));
             return;
         }
+        sent += want;
+    }
+    if (size > 0) {
         context.reachedPrinter();
         context.delivered(size);
         context.step(SendStep::FileSent);
-        // A cancel never interrupts the write; it is dealt with once the write is over.
+        // A cancel during the last piece is dealt with once it is written.
         if (context.cancelled())
             return cancelled(context);
     }

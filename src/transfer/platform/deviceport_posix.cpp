@@ -229,6 +229,7 @@ public:
         QDeadlineTimer stall = FTerminal ? QDeadlineTimer(QDeadlineTimer::Forever)
                                          : QDeadlineTimer(FProperties.StallTimeOut);
         qsizetype done = 0;
+        bool saidReady = false; // the last poll reported room
         while (done < bytes.size()) {
             const ssize_t n = ::write(FFd, bytes.constData() + done, size_t(bytes.size() - done));
             if (n > 0) {
@@ -236,6 +237,7 @@ public:
                 tell(done);
                 if (!FTerminal)
                     stall = QDeadlineTimer(FProperties.StallTimeOut);
+                saidReady = false;
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) {
@@ -246,11 +248,15 @@ public:
             }
             if (deadline.hasExpired() || stall.hasExpired())
                 return fail(timedOut(tell(done), bytes.size(), allowance));
+            // Some devices (a parallel port) report room they do not have: after such a report a
+            // short pause, so that the loop does not spin. A device that tells the truth (a
+            // terminal, a pty) never pauses.
+            if (saidReady)
+                ::usleep(2000);
             const QDeadlineTimer &sooner = FTerminal ? deadline : stall;
             pollfd fd{FFd, POLLOUT, 0};
-            // Some devices (a parallel port) report room they do not have: a short pause, then.
-            if (::poll(&fd, 1, int(std::clamp<qint64>(sooner.remainingTime(), 0, 1000))) > 0)
-                ::usleep(2000);
+            saidReady =
+                ::poll(&fd, 1, int(std::clamp<qint64>(sooner.remainingTime(), 0, 1000))) > 0;
         }
         // A serial port has taken the bytes only once they have left its queue.
         if (FTerminal) {
