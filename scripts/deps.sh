@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-serialport-dev libsimpleini-dev libcurl4-openssl-dev
-  python3-pyftpdlib libcups2-dev cups cups-daemon cups-client
+  python3-pyftpdlib libcups2-dev cups cups-daemon cups-client libssl-dev
   e2fsprogs
   gettext iso-flags-svg fonts-wqy-microhei qt6-translations-l10n
   desktop-file-utils appstream xvfb xauth x11-utils dpkg-dev file

@@ -1,6 +1,7 @@
 #include "sendcommand.h"
 
 #include "common/regularfile.h"
+#include "common/sha256.h"
 #include "console.h"
 #include "exitcodes.h"
 #include "sendoptions.h"
@@ -10,7 +11,6 @@
 #include "translation/tr.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,10 +25,7 @@ namespace {
 QString sha256Of(const QString &fileName)
 {
     QFile file(fileName);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    return file.open(QIODevice::ReadOnly) ? Sha256::ofDevice(file) : QString();
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "webfileinfo.h"
 
 #include "common/replacementfile.h"
+#include "common/sha256.h"
 #include "translation/tr.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -115,7 +115,7 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
     FReply = reply;
     // What waits in the reply for the loop to take it stays small.
     reply->setReadBufferSize(download ? ReadBufferSize : MaxPageSize + 1);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash; // as the data arrives
     qint64 received = 0;
     QString stopped; // why the program ended the request itself
     const auto stop = [&](const QString &why) {
@@ -140,7 +140,7 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
             stop(sink->errorString());
             return;
         }
-        hash.addData(data);
+        hash.add(data);
         received += data.size();
         if (download) {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -192,7 +192,7 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
         outcome.networkError = reply->errorString();
     }
     outcome.ok = outcome.networkError.isEmpty() && outcome.status > 0 && outcome.status <= 200;
-    FLastSha256 = QString::fromLatin1(hash.result().toHex());
+    FLastSha256 = hash.hex();
     reply->deleteLater();
     return outcome;
 }
