@@ -52,6 +52,24 @@ private:
     std::unique_ptr<QTemporaryFile> FFile;
 };
 
+// Writers of the files in one folder take turns, among all of the program's processes. The
+// system lets go of the lock when its holder ends, however it ends (killed included), so nothing
+// stays behind that would keep the next writer waiting.
+class FolderLock
+{
+public:
+    // Waits up to waitMs for the folder; isLocked() tells whether it was had.
+    FolderLock(const QString &folder, int waitMs);
+    ~FolderLock();
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+    bool isLocked() const { return FLocked; }
+
+private:
+    int FHandle = -1;
+    bool FLocked = false;
+};
+
 // What the system does for it (a file per system).
 namespace ReplacementFileSystem {
 // Writes what the system still holds of the open file to the disk.

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -66,10 +65,10 @@ QString resolved(const QString &fileName)
 
 // Saves of several programs (two windows, a window and quorvane-cli) one after the other, and no
 // clearing of leftovers while one saves.
-std::unique_ptr<QLockFile> lockFor(const QString &fileName, int waitMs)
+std::unique_ptr<FolderLock> lockFor(const QString &fileName, int waitMs)
 {
-    auto lock = std::make_unique<QLockFile>(fileName + QLatin1String(".lock"));
-    if (!lock->tryLock(waitMs))
+    auto lock = std::make_unique<FolderLock>(QFileInfo(fileName).absolutePath(), waitMs);
+    if (!lock->isLocked())
         return nullptr;
     return lock;
 }

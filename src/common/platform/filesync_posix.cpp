@@ -1,13 +1,46 @@
 #include "common/replacementfile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+FolderLock::FolderLock(const QString &folder, int waitMs)
+{
+    FHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FHandle < 0)
+        return;
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        if (::flock(FHandle, LOCK_EX | LOCK_NB) == 0) {
+            FLocked = true;
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            // A file system without locks (some network ones): writers go unordered there.
+            FLocked = true;
+            return;
+        }
+        if (deadline.hasExpired())
+            return;
+        QThread::msleep(10);
+    }
+}
+
+FolderLock::~FolderLock()
+{
+    if (FHandle >= 0)
+        ::close(FHandle); // lets go of the lock
+}
 
 namespace ReplacementFileSystem {
 

@@ -3,6 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
+// Without a lock the system releases by itself, writers go unordered.
+FolderLock::FolderLock(const QString &, int)
+    : FLocked(true)
+{}
+
+FolderLock::~FolderLock() = default;
+
 namespace ReplacementFileSystem {
 
 // Without a system call for it, the data is where flush() left it: with the system.
