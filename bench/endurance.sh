@@ -12,7 +12,7 @@ status=0
 for run in "tcp ${1:-1000}" "ftp ${2:-200}" "usb ${3:-200}"; do
   set -- $run
   echo "== $1, $2 updates"
-  build/tests/quorvane-endurance "$1" "$2" || status=1
+  build/bench/quorvane-endurance "$1" "$2" || status=1
   echo
 done
 exit $status

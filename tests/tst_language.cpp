@@ -185,12 +185,17 @@ void TestLanguage::menuListsTheCatalogues()
     auto form = newForm(u"en"_qs);
 
     auto *menu = form->findChild<QMenu *>(u"Language1"_qs);
-    // In the table's order, named in the language in use; the flags where the set has them.
+    // In the table's order, named in the language in use; the flags where the set has them,
+    // drawn when the menu first opens.
     QCOMPARE(
         menuEntries(menu),
         (QStringList{u"Language_en=English - English"_qs, u"Language_de=German - German"_qs,
                      u"Language_it=Italian - Italian"_qs, u"Language_es_MX=Spanish - Spanish"_qs,
                      u"Language_zh_TW=Traditional Chinese - Traditional Chinese"_qs}));
+    for (QAction *entry : menu->actions())
+        QVERIFY(entry->icon().isNull());
+    menu->popup(QPoint());
+    menu->hide();
     for (QAction *entry : menu->actions()) {
         QVERIFY(!entry->isCheckable());
         QVERIFY2(!entry->icon().isNull(), qPrintable(entry->objectName()));

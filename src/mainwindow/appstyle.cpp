@@ -96,6 +96,9 @@ void setLook(const QString &styleName, const QPalette &palette, const char *shee
 
 void apply(Look look)
 {
+    // Setting the same look again would only re-polish every widget.
+    if (look == g_current && dynamic_cast<ListPopupStyle *>(QApplication::style()))
+        return;
     nativeStyleName();
     const QString fusion = QStringLiteral("Fusion");
     switch (look) {

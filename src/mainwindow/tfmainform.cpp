@@ -37,11 +37,11 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStatusBar>
-#include <QSvgWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -64,6 +64,22 @@ QString validOr(const QLineEdit *field, QString text, const QString &fallback)
     return field->validator()->validate(text, position) == QValidator::Acceptable ? text : fallback;
 }
 
+// The look of the first checked Style entry, in the menu's order; none when none is checked.
+std::optional<AppStyle::Look> storedLook(const MainFormSettings &stored)
+{
+    const std::pair<bool, AppStyle::Look> entries[] = {
+        {stored.Flat1_Checked, AppStyle::Flat},
+        {stored.Standard1_Checked, AppStyle::Standard},
+        {stored.Ultraflat1_Checked, AppStyle::UltraFlat},
+        {stored.Native1_Checked, AppStyle::Native},
+        {stored.Office111_Checked, AppStyle::Office11}};
+    for (const auto &[checked, look] : entries) {
+        if (checked)
+            return look;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
@@ -71,13 +87,19 @@ TFMainForm::TFMainForm(const QStringList &arguments, QWidget *parent)
 {
     Q_INIT_RESOURCE(resources);
     Q_INIT_RESOURCE(flags);
-    AppStyle::useListPopups(); // also when the settings check no look at all
     setObjectName(QStringLiteral("FMainForm"));
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     FIniFileName = JvAppIniFileStorage1GetFileName();
     FIni.setFileName(FIniFileName);
     const bool settingsRead = FIni.load();
+    // The stored look before any widget exists: a change of look re-polishes every widget.
+    MainFormSettings stored;
+    stored.read(FIni);
+    if (const std::optional<AppStyle::Look> look = storedLook(stored))
+        AppStyle::apply(*look);
+    else
+        AppStyle::useListPopups();
     // The program entry chooses the language before any window exists; a window made without
     // it (embedded, or in a test) makes the same choice here.
     if (Language::currentLanguage().isEmpty())
@@ -227,27 +249,12 @@ void TFMainForm::createControls()
     JvFilenameEdit->setObjectName(QStringLiteral("JvFilenameEdit"));
     lBrowseNewFile->setBuddy(JvFilenameEdit);
 
-    // One picture per picture name of the catalogue, all in one place at the right; one is
-    // visible.
-    auto *pictureArea = new QWidget(page);
-    pictureArea->setObjectName(QStringLiteral("PictureArea"));
-    pictureArea->setFixedSize(RightColumnWidth, PictureHeight);
-    auto *pictureGrid = new QGridLayout(pictureArea);
+    // The model's picture at the right: made when a model first shows it (ShowModelPicture).
+    FPictureArea = new QWidget(page);
+    FPictureArea->setObjectName(QStringLiteral("PictureArea"));
+    FPictureArea->setFixedSize(RightColumnWidth, PictureHeight);
+    auto *pictureGrid = new QGridLayout(FPictureArea);
     pictureGrid->setContentsMargins(0, 0, 0, 0);
-    QStringList names;
-    for (int model = 0; model < Catalogue::ModelCount; ++model) {
-        const QString name = QString::fromLatin1(Catalogue::facts(model).picture);
-        if (names.contains(name))
-            continue;
-        names << name;
-        auto *picture = new QSvgWidget(QStringLiteral(":/pictures/%1.svg").arg(name), pictureArea);
-        picture->setObjectName(name);
-        picture->setAttribute(Qt::WA_TranslucentBackground);
-        picture->setFixedSize(picture->sizeHint().boundedTo(pictureArea->size()));
-        picture->setVisible(false);
-        pictureGrid->addWidget(picture, 0, 0, Qt::AlignCenter);
-        FPictures << picture;
-    }
 
     cxButtonUpdate = new QPushButton(page);
     cxButtonUpdate->setObjectName(QStringLiteral("cxButtonUpdate"));
@@ -273,7 +280,7 @@ void TFMainForm::createControls()
     auto *right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(6);
-    right->addWidget(pictureArea);
+    right->addWidget(FPictureArea);
     right->addWidget(cxCheckBoxDefaultPassword);
     right->addStretch(1);
 
@@ -338,14 +345,19 @@ void TFMainForm::createControls()
 
 void TFMainForm::createMenus()
 {
-    const auto icon = [](const char *theme, const char *fallback) {
-        return QIcon::fromTheme(
-            QString::fromLatin1(theme),
-            QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(fallback))));
+    // An entry's image is looked up in the desktop's theme when its menu first opens.
+    const auto icon = [this](QMenu *menu, QAction *entry, const char *theme, const char *fallback) {
+        connect(menu, &QMenu::aboutToShow, entry, [entry, theme, fallback] {
+            if (entry->icon().isNull())
+                entry->setIcon(QIcon::fromTheme(
+                    QString::fromLatin1(theme),
+                    QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(fallback)))));
+        });
     };
     File1 = MainMenu->addMenu(QString());
     File1->setObjectName(QStringLiteral("File1"));
-    Exit1 = File1->addAction(icon("application-exit", "exit"), QString());
+    Exit1 = File1->addAction(QString());
+    icon(File1, Exit1, "application-exit", "exit");
     Exit1->setObjectName(QStringLiteral("Exit1"));
     Exit1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
@@ -354,6 +366,7 @@ void TFMainForm::createMenus()
     Tools1->setObjectName(QStringLiteral("Tools1"));
     Language1 = Tools1->addMenu(QString());
     Language1->setObjectName(QStringLiteral("Language1"));
+    connect(Language1, &QMenu::aboutToShow, this, &TFMainForm::ShowLanguageFlags);
     Style1 = Tools1->addMenu(QString());
     Style1->setObjectName(QStringLiteral("Style1"));
     StyleMenuAction = Style1->menuAction();
@@ -376,17 +389,20 @@ void TFMainForm::createMenus()
     Native1 = styleEntry("Native1", AppStyle::Native);
     Office111->setChecked(true);
     connect(FStyleGroup, &QActionGroup::triggered, this, &TFMainForm::Office111Click);
-    Lastavailablefirmware1 = Tools1->addAction(icon("folder-download", "firmware"), QString());
+    Lastavailablefirmware1 = Tools1->addAction(QString());
+    icon(Tools1, Lastavailablefirmware1, "folder-download", "firmware");
     Lastavailablefirmware1->setObjectName(QStringLiteral("Lastavailablefirmware1"));
     connect(Lastavailablefirmware1, &QAction::triggered, this,
             &TFMainForm::Lastavailablefirmware1Click);
 
     Help1 = MainMenu->addMenu(QString());
     Help1->setObjectName(QStringLiteral("Help1"));
-    CheckForUpdate1 = Help1->addAction(icon("system-software-update", "update"), QString());
+    CheckForUpdate1 = Help1->addAction(QString());
+    icon(Help1, CheckForUpdate1, "system-software-update", "update");
     CheckForUpdate1->setObjectName(QStringLiteral("CheckForUpdate1"));
     connect(CheckForUpdate1, &QAction::triggered, this, &TFMainForm::CheckForUpdate1Click);
-    About1 = Help1->addAction(icon("help-about", "about"), QString());
+    About1 = Help1->addAction(QString());
+    icon(Help1, About1, "help-about", "about");
     About1->setObjectName(QStringLiteral("About1"));
     connect(About1, &QAction::triggered, this, &TFMainForm::showAbout);
 }
@@ -467,13 +483,7 @@ void TFMainForm::showEvent(QShowEvent *event)
     restoreSettings();
     JvFormStorage1AfterRestorePlacement();
     FRestored = true;
-    // FormShow: the look of the first checked Style entry.
-    for (QAction *entry : {Flat1, Standard1, Ultraflat1, Native1, Office111}) {
-        if (entry->isChecked()) {
-            applyStyle(entry->data().toInt());
-            break;
-        }
-    }
+    // The look of the first checked Style entry is in use since the window was made.
 }
 
 void TFMainForm::restoreSettings()

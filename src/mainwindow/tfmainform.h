@@ -94,6 +94,7 @@ public:
 
     // The Language menu: an entry per language with a catalogue; a click switches to it.
     void BuildLanguageMenu();
+    void ShowLanguageFlags(); // the flags of the Language menu's entries, when it first opens
     void LanguageItemClick(QAction *entry);
     // Makes code the language in use and rebuilds every text of the window and its dialogs.
     void SwitchLanguage(const QString &code);
@@ -193,7 +194,8 @@ private:
     QCheckBox *cxCheckBoxDefaultPassword = nullptr;
     QLabel *lBrowseNewFile = nullptr;
     FileNameEdit *JvFilenameEdit = nullptr;
-    QList<QSvgWidget *> FPictures;
+    QWidget *FPictureArea = nullptr;
+    QList<QSvgWidget *> FPictures; // the pictures shown so far, one at a time
     QPushButton *cxButtonUpdate = nullptr;
     QPushButton *cxButtonClose = nullptr;
     QStatusBar *StatusBar = nullptr;

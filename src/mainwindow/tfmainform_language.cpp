@@ -66,7 +66,7 @@ void TFMainForm::BuildLanguageMenu()
         const LanguageRow &row = LanguageTable[i];
         if (!Translation::hasCatalogue(QString::fromLatin1(row.code)))
             continue;
-        QAction *entry = Language1->addAction(flagIcon(row), Texts::tr(row.name));
+        QAction *entry = Language1->addAction(Texts::tr(row.name)); // flags when it opens
         entry->setObjectName(QStringLiteral("Language_%1").arg(QLatin1String(row.code)));
         entry->setData(i);
         connect(entry, &QAction::triggered, this, [this, entry] { LanguageItemClick(entry); });
@@ -74,6 +74,15 @@ void TFMainForm::BuildLanguageMenu()
     // The two groups' captions are set here, not with the window's other texts.
     cxRadioGroupUpdateKind->setTitle(Texts::tr("Update"));
     cxRadioGroupPort->setTitle(Texts::tr("Port"));
+}
+
+void TFMainForm::ShowLanguageFlags()
+{
+    for (QAction *entry : Language1->actions()) {
+        const int row = entry->data().toInt();
+        if (entry->icon().isNull() && row >= 0 && row < int(LanguageTable.size()))
+            entry->setIcon(flagIcon(LanguageTable[row]));
+    }
 }
 
 void TFMainForm::LanguageItemClick(QAction *entry)

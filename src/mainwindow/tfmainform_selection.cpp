@@ -182,8 +182,23 @@ void TFMainForm::selectUpdateKind(int index)
 void TFMainForm::ShowModelPicture()
 {
     const QString name = FChoice.picture();
-    for (QSvgWidget *picture : std::as_const(FPictures))
-        picture->setVisible(picture->objectName() == name);
+    QSvgWidget *shown = nullptr;
+    for (QSvgWidget *picture : std::as_const(FPictures)) {
+        if (picture->objectName() == name)
+            shown = picture;
+        else
+            picture->setVisible(false);
+    }
+    if (!shown && !name.isEmpty()) {
+        shown = new QSvgWidget(QStringLiteral(":/pictures/%1.svg").arg(name), FPictureArea);
+        shown->setObjectName(name);
+        shown->setAttribute(Qt::WA_TranslucentBackground);
+        shown->setFixedSize(shown->sizeHint().boundedTo(FPictureArea->size()));
+        static_cast<QGridLayout *>(FPictureArea->layout())->addWidget(shown, 0, 0, Qt::AlignCenter);
+        FPictures << shown;
+    }
+    if (shown)
+        shown->setVisible(true);
 }
 
 void TFMainForm::ApplyUpdateKind()
