@@ -1,9 +1,10 @@
 # Sourced by the benchmarks: runs the functions `ours FILE` and `theirs FILE` (each prints
 # "seconds peak_kib") alternately on $big, $runs times, then once `ours` on $small, and prints
-# each run, the medians, the median throughput ratio and our peak memory.
-# Usage: compare_senders THEIR_NAME BIG_LABEL SMALL_LABEL [GOAL]   (GOAL: the ratio aimed at)
+# each run, the medians, the median throughput ratio and our peak memory, and last the RESULT line
+# of bench/pair.sh (wall time ours/peer; remark: our peak memory at both sizes).
+# Usage: compare_senders THEIR_NAME BIG_LABEL SMALL_LABEL [GOAL] [CASE]   (GOAL: the ratio aimed at)
 compare_senders() {
-  local name=$1 big_label=$2 small_label=$3 goal=${4:-0.95}
+  local name=$1 big_label=$2 small_label=$3 goal=${4:-0.95} case_name=${5:-$1}
   local size i t_ours t_theirs rss ratio small_peak peak=0
   local ours_s=() theirs_s=() ratios=()
   size=$(stat -c %s "$big")
@@ -32,4 +33,7 @@ compare_senders() {
   printf '%-13s median %.3f s, %.0f MiB/s\n' "$name:" "$m_theirs" "$(echo "$size / 1048576 / $m_theirs" | bc -l)"
   printf 'median throughput ratio (quorvane-cli / %s): %.3f (goal: at least %s)\n' "$name" "$m_ratio" "$goal"
   printf 'peak memory of quorvane-cli: %d KiB with %s, %d KiB with %s\n' "$peak" "$big_label" "$small_peak" "$small_label"
+  printf 'RESULT\t%s, %s\t%.4f\t%.4f\t%.3f\t%d\tpeak %d KiB at %s (%.2f×)\n' "$case_name" "$big_label" \
+    "$m_ours" "$m_theirs" "$(echo "$m_ours / $m_theirs" | bc -l)" "$peak" "$small_peak" \
+    "$small_label" "$(echo "$peak / $small_peak" | bc -l)"
 }

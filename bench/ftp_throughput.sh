@@ -62,4 +62,4 @@ theirs() {
 }
 
 . bench/compare.sh
-compare_senders curl "256 MiB" "32 MiB"
+compare_senders curl "256 MiB" "32 MiB" 0.95 "FTP upload vs curl -T"

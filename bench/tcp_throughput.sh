@@ -72,4 +72,4 @@ theirs() {
 }
 
 . bench/compare.sh
-compare_senders socat "1 GiB" "64 MiB"
+compare_senders socat "1 GiB" "64 MiB" 0.95 "raw TCP vs socat"

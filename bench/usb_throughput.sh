@@ -2,15 +2,18 @@
 # USB (print spooler) delivery time of quorvane-cli send against lp -o raw, both to the same
 # queue of a private CUPS server whose socket:// device is a local listener.
 #
-# Sends a 64 MiB file (and an 8 MiB one, to show that our peak memory does not grow beyond the
-# file, which a one-piece port holds whole) several times, alternating our sender and lp, and
-# measures from the sender's start until the listener has received the whole job. Prints both
-# rates, the median ratio and the peak memory of our sender.
+# Sends a file of MIB MiB (and a 16 MiB one, to show that our peak memory does not grow with the
+# file) several times, alternating our sender and lp, and measures from the sender's start until
+# the listener has received the whole job. Prints both rates, the median ratio and the peak
+# memory of our sender.
 #
-# Usage: bench/usb_throughput.sh [runs]   (default 5 runs of each sender)
+# Usage: bench/usb_throughput.sh [runs] [MIB]   (default 5 runs of each sender, 64 MiB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
+mib=${2:-64}
+big_label="$mib MiB"
+small_label="16 MiB"
 
 scripts/deps.sh socat time bc iproute2
 [ -x build/src/quorvane-cli ] || scripts/build.sh
@@ -72,8 +75,8 @@ lpadmin -p Bench -E -v "socket://127.0.0.1:$port"
 
 big=$work/firmware.n2
 small=$work/small.n2
-head -c $((64 * 1024 * 1024)) /dev/urandom >"$big"
-head -c $((8 * 1024 * 1024)) /dev/urandom >"$small"
+head -c $((mib * 1024 * 1024)) /dev/urandom >"$big"
+head -c $((16 * 1024 * 1024)) /dev/urandom >"$small"
 : >"$work/settings.ini"
 
 # Runs one sender and waits until the listener has the whole job; prints "seconds peak_kib".
@@ -103,4 +106,4 @@ theirs() {
 }
 
 . bench/compare.sh
-compare_senders lp "64 MiB" "8 MiB" 0.9
+compare_senders lp "$big_label" "$small_label" 0.95 "USB spooler vs lp -o raw"
