@@ -1,5 +1,6 @@
 #include "ftptransport.h"
 
+#include "curllibrary.h"
 #include "ftpcontrol.h"
 #include "sendfile.h"
 #include "translation/tr.h"
@@ -11,7 +12,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
@@ -23,6 +23,7 @@ struct Upload
     qint64 read = 0;
     bool endedEarly = false;
     TransferContext *context = nullptr;
+    const CurlLibrary *curl = nullptr;
     CURL *handle = nullptr;
     bool connected = false;
     qint64 reported = -1;
@@ -127,7 +128,7 @@ int progress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded
         return 1; // the transfer ends as aborted
     if (!upload->connected) {
         curl_off_t connectTime = 0;
-        curl_easy_getinfo(upload->handle, CURLINFO_CONNECT_TIME_T, &connectTime);
+        upload->curl->easyGetinfo(upload->handle, CURLINFO_CONNECT_TIME_T, &connectTime);
         if (connectTime > 0) {
             upload->connected = true;
             upload->context->step(SendStep::Connected); // the login follows
@@ -159,24 +160,16 @@ bool unreachableError(CURLcode code)
 
 struct FtpTransport::Client
 {
+    const CurlLibrary *curl = nullptr;
     CURL *handle = nullptr;
 };
 
-void FtpTransport::initialize()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-FtpTransport::FtpTransport()
-{
-    initialize(); // at the latest here, for a caller that did not
-}
+FtpTransport::FtpTransport() = default;
 
 FtpTransport::~FtpTransport()
 {
     if (FClient && FClient->handle)
-        curl_easy_cleanup(FClient->handle);
+        FClient->curl->easyCleanup(FClient->handle);
 }
 
 void FtpTransport::run(const SendProperties &request, TransferContext &context)
@@ -187,16 +180,24 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
         return;
     }
     if (!FClient) {
+        QString why;
+        const CurlLibrary *library = CurlLibrary::get(&why);
+        if (!library) {
+            context.unreachable(Texts::tr("the FTP client cannot be started (%1)").arg(why));
+            return;
+        }
         FClient = std::make_unique<Client>();
-        FClient->handle = curl_easy_init();
+        FClient->curl = library;
+        FClient->handle = library->easyInit();
     }
+    const CurlLibrary &lib = *FClient->curl;
     CURL *curl = FClient->handle;
     if (!curl) {
-        context.result(SendResult::Failed, Texts::tr("the FTP client cannot be started"));
+        context.unreachable(Texts::tr("the FTP client cannot be started"));
         return;
     }
     // Every setting anew for every request; the handle (and nothing else) is kept.
-    curl_easy_reset(curl);
+    lib.easyReset(curl);
 
     // ftp://host:port/name: the bare name, into the directory the server gives after login.
     // Every character of the name but the unreserved ones is escaped, so that the client reads
@@ -216,59 +217,60 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     upload.file = &file;
     upload.size = file.size();
     upload.context = &context;
+    upload.curl = &lib;
     upload.handle = curl;
     upload.stepMs = qMax(1000, request.FtpStepTimeOut);
 
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L); // binary: TYPE I
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.size));
+    lib.easySetopt(curl, CURLOPT_URL, address.constData());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    lib.easySetopt(curl, CURLOPT_USERNAME, user.constData());
+    lib.easySetopt(curl, CURLOPT_PASSWORD, password.constData());
+    lib.easySetopt(curl, CURLOPT_UPLOAD, 1L);
+    lib.easySetopt(curl, CURLOPT_TRANSFERTEXT, 0L); // binary: TYPE I
+    lib.easySetopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.size));
     // Large pieces: fewer calls and system calls for a file of many megabytes.
-    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 1024L * 1024L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readChunk);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 1024L * 1024L);
+    lib.easySetopt(curl, CURLOPT_READFUNCTION, readChunk);
+    lib.easySetopt(curl, CURLOPT_READDATA, &upload);
+    lib.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    lib.easySetopt(curl, CURLOPT_XFERINFODATA, &upload);
+    lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     // The session's replies, for the causes of failures and the QUIT after a refused login.
-    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchSession);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    lib.easySetopt(curl, CURLOPT_DEBUGFUNCTION, watchSession);
+    lib.easySetopt(curl, CURLOPT_DEBUGDATA, &upload);
+    lib.easySetopt(curl, CURLOPT_VERBOSE, 1L);
     if (FtpControl::available()) {
-        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, noteSocket);
-        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &upload);
-        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
-        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &upload);
+        lib.easySetopt(curl, CURLOPT_SOCKOPTFUNCTION, noteSocket);
+        lib.easySetopt(curl, CURLOPT_SOCKOPTDATA, &upload);
+        lib.easySetopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+        lib.easySetopt(curl, CURLOPT_CLOSESOCKETDATA, &upload);
     }
     // Passive: EPSV, then PASV; active: EPRT/PORT on the address of the control connection.
     if (!request.FtpPassive)
-        curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
+        lib.easySetopt(curl, CURLOPT_FTPPORT, "-");
     // No step may go FtpStepTimeOut without progress.
     const long stepSeconds = qMax(1L, long(request.FtpStepTimeOut / 1000));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stepSeconds);
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stepSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stepSeconds);
-    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, stepSeconds * 1000);
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, stepSeconds);
+    lib.easySetopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stepSeconds);
+    lib.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, stepSeconds);
+    lib.easySetopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, stepSeconds * 1000);
     // One session per request: the connection closes (QUIT) at its end.
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    lib.easySetopt(curl, CURLOPT_FORBID_REUSE, 1L);
     // The printer is a numeric address, and every passive data connection has a port of its
     // own: cached "resolves" of each would pile up for a minute, on a thread that may send
     // thousands of files.
-    curl_easy_setopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    lib.easySetopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
 
     context.step(SendStep::Connecting);
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = lib.easyPerform(curl);
     long reply = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
     curl_off_t uploaded = 0;
-    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    lib.easyGetinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
     curl_off_t connectTime = 0;
-    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+    lib.easyGetinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
     // A byte of the file went out only on the upload's data connection.
     if (uploaded > 0) {
         context.reachedPrinter();
@@ -317,7 +319,7 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
             cause =
                 Texts::tr("the printer's FTP server did not answer within %1 s").arg(stepSeconds);
         else
-            cause = QString::fromUtf8(curl_easy_strerror(code));
+            cause = QString::fromUtf8(lib.easyStrerror(code));
         if (uploaded > 0)
             context.result(SendResult::Failed, cause);
         else

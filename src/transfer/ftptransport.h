@@ -16,10 +16,6 @@
 class FtpTransport : public Transport
 {
 public:
-    // The client library's one-time set-up; not safe alongside other threads, so made on the
-    // thread that creates the send thread.
-    static void initialize();
-
     FtpTransport();
     ~FtpTransport() override;
 

@@ -122,7 +122,6 @@ TSendThread::TSendThread(QObject *owner)
 {
     qRegisterMetaType<SendReport>();
     qRegisterMetaType<SendStep>();
-    FtpTransport::initialize();
 }
 
 TSendThread::~TSendThread()

@@ -8,7 +8,7 @@
 #include "transfer/spooler.h"
 #include "translation/tr.h"
 
-#include <cups/cups.h>
+#include "cupslibrary.h"
 
 #include <QByteArray>
 
@@ -20,19 +20,32 @@ namespace {
 
 constexpr int ConnectTimeOutMs = 5000;
 
+// The library's functions, once connectToServer() has loaded it: everything else is reached only
+// through a connection.
+const CupsLibrary &cups()
+{
+    return *CupsLibrary::get();
+}
+
 http_t *connectToServer(QString *error)
 {
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                ConnectTimeOutMs, nullptr);
+    QString why;
+    if (!CupsLibrary::get(&why)) {
+        if (error)
+            *error = Texts::tr("the print spooler's library cannot be loaded (%1)").arg(why);
+        return nullptr;
+    }
+    http_t *http = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC,
+                                       cups().cupsEncryption(), 1, ConnectTimeOutMs, nullptr);
     if (!http && error)
-        *error = QStringLiteral("%1: %2").arg(QString::fromUtf8(cupsServer()),
-                                              QString::fromUtf8(cupsLastErrorString()));
+        *error = QStringLiteral("%1: %2").arg(QString::fromUtf8(cups().cupsServer()),
+                                              QString::fromUtf8(cups().cupsLastErrorString()));
     return http;
 }
 
 QString lastError()
 {
-    return QString::fromUtf8(cupsLastErrorString());
+    return QString::fromUtf8(cups().cupsLastErrorString());
 }
 
 // Why a document step failed: a connection that broke off, or the spooler's words; a step can
@@ -40,10 +53,10 @@ QString lastError()
 // well).
 QString documentError(http_t *http)
 {
-    if (const int error = http ? httpError(http) : 0)
+    if (const int error = http ? cups().httpError(http) : 0)
         return Texts::tr("the connection to the print spooler broke off (%1)")
             .arg(QString::fromLocal8Bit(std::strerror(error)));
-    return cupsLastError() >= IPP_STATUS_REDIRECTION_OTHER_SITE
+    return cups().cupsLastError() >= IPP_STATUS_REDIRECTION_OTHER_SITE
                ? lastError()
                : QStringLiteral("the print spooler took no more data");
 }
@@ -52,14 +65,14 @@ QString documentError(http_t *http)
 QByteArray printerUri(const QString &name)
 {
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                     "/printers/%s", name.toUtf8().constData());
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                            "/printers/%s", name.toUtf8().constData());
     return QByteArray(uri);
 }
 
 struct IppDeleter
 {
-    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+    void operator()(ipp_t *ipp) const { cups().ippDelete(ipp); }
 };
 using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
 
@@ -83,13 +96,13 @@ public:
         if (!FFinished)
             cancel(); // or it stays held
         if (FHttp)
-            httpClose(FHttp);
+            cups().httpClose(FHttp);
     }
 
     bool startPage() override
     {
-        if (cupsStartDocument(FHttp, FPrinter.constData(), FJobId, FDocument.constData(),
-                              CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+        if (cups().cupsStartDocument(FHttp, FPrinter.constData(), FJobId, FDocument.constData(),
+                                     CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
             FError = documentError(FHttp);
             return false;
         }
@@ -105,7 +118,8 @@ public:
         constexpr qint64 Block = 1024 * 1024;
         for (qint64 done = 0; done < count;) {
             const qint64 n = qMin(Block, count - done);
-            if (cupsWriteRequestData(FHttp, bytes + done, size_t(n)) != HTTP_STATUS_CONTINUE) {
+            if (cups().cupsWriteRequestData(FHttp, bytes + done, size_t(n)) !=
+                HTTP_STATUS_CONTINUE) {
                 FError = documentError(FHttp);
                 FStreaming = false;
                 return false;
@@ -120,20 +134,20 @@ public:
         if (!FStreaming || FFinished)
             return false;
         FStreaming = false;
-        if (failed(cupsFinishDocument(FHttp, FPrinter.constData()))) {
+        if (failed(cups().cupsFinishDocument(FHttp, FPrinter.constData()))) {
             FError = documentError(FHttp);
             return false;
         }
         // The document is whole: now the job may go to the printer.
-        ipp_t *request = ippNewRequest(IPP_OP_RELEASE_JOB);
+        ipp_t *request = cups().ippNewRequest(IPP_OP_RELEASE_JOB);
         const QByteArray uri = printerUri(QString::fromUtf8(FPrinter));
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                     uri.constData());
-        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", FJobId);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                     cupsUser());
-        ippDelete(cupsDoRequest(FHttp, request, "/jobs/"));
-        if (failed(cupsLastError())) {
+        cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                            uri.constData());
+        cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", FJobId);
+        cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name",
+                            nullptr, cups().cupsUser());
+        cups().ippDelete(cups().cupsDoRequest(FHttp, request, "/jobs/"));
+        if (failed(cups().cupsLastError())) {
             FError = Texts::tr("the print spooler did not release the job: %1").arg(lastError());
             return false;
         }
@@ -148,14 +162,14 @@ public:
         // The document stream is dropped with its connection; the job is cancelled over a new
         // one (the old one may be in the middle of a request).
         if (FHttp) {
-            httpClose(FHttp);
+            cups().httpClose(FHttp);
             FHttp = nullptr;
         }
         if (http_t *control = connectToServer(nullptr)) {
             FCancelled =
-                cupsCancelJob2(control, FPrinter.constData(), FJobId, 0) == IPP_STATUS_OK ||
-                cupsLastError() == IPP_STATUS_ERROR_NOT_POSSIBLE; // over already
-            httpClose(control);
+                cups().cupsCancelJob2(control, FPrinter.constData(), FJobId, 0) == IPP_STATUS_OK ||
+                cups().cupsLastError() == IPP_STATUS_ERROR_NOT_POSSIBLE; // over already
+            cups().httpClose(control);
         }
         return FCancelled;
     }
@@ -184,18 +198,18 @@ public:
     ~CupsSpooler() override
     {
         if (FHttp)
-            httpClose(FHttp);
+            cups().httpClose(FHttp);
     }
 
     std::optional<QStringList> printerNames(QString *error) override
     {
         if (!connected(error))
             return std::nullopt;
-        ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                     "printer-name");
-        const Ipp response(cupsDoRequest(FHttp, request, "/"));
-        const ipp_status_t status = cupsLastError();
+        ipp_t *request = cups().ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+        cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                            nullptr, "printer-name");
+        const Ipp response(cups().cupsDoRequest(FHttp, request, "/"));
+        const ipp_status_t status = cups().cupsLastError();
         if (status == IPP_STATUS_ERROR_NOT_FOUND)
             return QStringList(); // a spooler without printers
         if (!response || failed(status)) {
@@ -204,11 +218,11 @@ public:
             return std::nullopt;
         }
         QStringList names;
-        for (ipp_attribute_t *a = ippFirstAttribute(response.get()); a;
-             a = ippNextAttribute(response.get())) {
-            if (ippGetGroupTag(a) == IPP_TAG_PRINTER && ippGetName(a) &&
-                qstrcmp(ippGetName(a), "printer-name") == 0)
-                names << QString::fromUtf8(ippGetString(a, 0, nullptr));
+        for (ipp_attribute_t *a = cups().ippFirstAttribute(response.get()); a;
+             a = cups().ippNextAttribute(response.get())) {
+            if (cups().ippGetGroupTag(a) == IPP_TAG_PRINTER && cups().ippGetName(a) &&
+                qstrcmp(cups().ippGetName(a), "printer-name") == 0)
+                names << QString::fromUtf8(cups().ippGetString(a, 0, nullptr));
         }
         return names;
     }
@@ -220,14 +234,14 @@ public:
         static const char *const wanted[] = {
             "printer-name",  "printer-make-and-model", "device-uri",
             "printer-state", "printer-state-reasons",  "printer-is-accepting-jobs"};
-        ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ipp_t *request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
         const QByteArray uri = printerUri(name);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                     uri.constData());
-        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                      int(std::size(wanted)), nullptr, wanted);
-        const Ipp response(cupsDoRequest(FHttp, request, "/"));
-        const ipp_status_t status = cupsLastError();
+        cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                            uri.constData());
+        cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                             int(std::size(wanted)), nullptr, wanted);
+        const Ipp response(cups().cupsDoRequest(FHttp, request, "/"));
+        const ipp_status_t status = cups().cupsLastError();
         if (!response || failed(status)) {
             if (error)
                 *error = lastError();
@@ -241,20 +255,21 @@ public:
         info = SpoolerPrinter();
         info.name = name;
         const auto text = [&](const char *attribute) {
-            ipp_attribute_t *a = ippFindAttribute(response.get(), attribute, IPP_TAG_ZERO);
-            return a ? QString::fromUtf8(ippGetString(a, 0, nullptr)) : QString();
+            ipp_attribute_t *a = cups().ippFindAttribute(response.get(), attribute, IPP_TAG_ZERO);
+            return a ? QString::fromUtf8(cups().ippGetString(a, 0, nullptr)) : QString();
         };
         info.driver = text("printer-make-and-model");
         info.port = text("device-uri");
-        if (ipp_attribute_t *a = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
-            info.paused = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
         if (ipp_attribute_t *a =
-                ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
-            info.offline = !ippGetBoolean(a, 0);
+                cups().ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
+            info.paused = cups().ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+        if (ipp_attribute_t *a = cups().ippFindAttribute(
+                response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+            info.offline = !cups().ippGetBoolean(a, 0);
         if (ipp_attribute_t *a =
-                ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
-            for (int i = 0; i < ippGetCount(a); ++i) {
-                const QByteArray reason(ippGetString(a, i, nullptr));
+                cups().ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
+            for (int i = 0; i < cups().ippGetCount(a); ++i) {
+                const QByteArray reason(cups().ippGetString(a, i, nullptr));
                 // "offline-report", or the same reason as a warning or error
                 if (reason == "offline" || reason.startsWith("offline-"))
                     info.offline = true;
@@ -277,13 +292,14 @@ public:
         const QByteArray name = printer.toUtf8();
         const QByteArray title = document.toUtf8();
         cups_option_t *options = nullptr;
-        const int count = cupsAddOption("job-hold-until", "indefinite", 0, &options);
-        const int jobId = cupsCreateJob(http, name.constData(), title.constData(), count, options);
-        cupsFreeOptions(count, options);
+        const int count = cups().cupsAddOption("job-hold-until", "indefinite", 0, &options);
+        const int jobId =
+            cups().cupsCreateJob(http, name.constData(), title.constData(), count, options);
+        cups().cupsFreeOptions(count, options);
         if (jobId <= 0) {
             if (error)
                 *error = lastError();
-            httpClose(http);
+            cups().httpClose(http);
             return nullptr;
         }
         return std::make_unique<CupsJob>(http, name, title, jobId);

@@ -1,0 +1,55 @@
+#pragma once
+
+// The CUPS client library, loaded when the spooler is first asked something: a program that
+// never looks at the spooler (the window until then, `quorvane-cli models`) does not load it and
+// the many libraries it brings.
+
+#include <QString>
+
+#include <cups/cups.h>
+
+// The functions the spooler uses, each a member of the same name.
+#define QUORVANE_CUPS_FUNCTIONS(X)                                                                 \
+    X(cupsAddOption)                                                                               \
+    X(cupsCancelJob2)                                                                              \
+    X(cupsCreateJob)                                                                               \
+    X(cupsDoRequest)                                                                               \
+    X(cupsEncryption)                                                                              \
+    X(cupsFinishDocument)                                                                          \
+    X(cupsFreeOptions)                                                                             \
+    X(cupsLastError)                                                                               \
+    X(cupsLastErrorString)                                                                         \
+    X(cupsServer)                                                                                  \
+    X(cupsStartDocument)                                                                           \
+    X(cupsUser)                                                                                    \
+    X(cupsWriteRequestData)                                                                        \
+    X(httpAssembleURIf)                                                                            \
+    X(httpClose)                                                                                   \
+    X(httpConnect2)                                                                                \
+    X(httpError)                                                                                   \
+    X(ippAddInteger)                                                                               \
+    X(ippAddString)                                                                                \
+    X(ippAddStrings)                                                                               \
+    X(ippDelete)                                                                                   \
+    X(ippFindAttribute)                                                                            \
+    X(ippFirstAttribute)                                                                           \
+    X(ippGetBoolean)                                                                               \
+    X(ippGetCount)                                                                                 \
+    X(ippGetGroupTag)                                                                              \
+    X(ippGetInteger)                                                                               \
+    X(ippGetName)                                                                                  \
+    X(ippGetString)                                                                                \
+    X(ippNewRequest)                                                                               \
+    X(ippNextAttribute)                                                                            \
+    X(ippPort)
+
+struct CupsLibrary
+{
+#define QUORVANE_CUPS_POINTER(name) decltype(&::name) name = nullptr;
+    QUORVANE_CUPS_FUNCTIONS(QUORVANE_CUPS_POINTER)
+#undef QUORVANE_CUPS_POINTER
+
+    // The library, loaded at the first call (from any thread); nullptr when it cannot be loaded,
+    // and then why in error.
+    static const CupsLibrary *get(QString *error = nullptr);
+};
