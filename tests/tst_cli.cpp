@@ -154,6 +154,19 @@ void TestCli::models()
                                           "serial,parallel,usb,ethernet\t.n2"));
     QCOMPARE(lines.at(26), QStringLiteral("26\tMERV\tFirmware\tethernet(ftp)\t.gz"));
     QCOMPARE(lines.at(29).section('\t', -1), QStringLiteral(".tfw"));
+
+    // The FTP and spooler libraries are loaded when a transfer needs them, not at the start: as
+    // the system's loader tells what it loads.
+    QProcess traced;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    traced.setProcessEnvironment(environment);
+    traced.start(FCli, {"--settings", FSettings, "models"});
+    QVERIFY(traced.waitForFinished(30000));
+    const QString loaded = QString::fromUtf8(traced.readAllStandardError());
+    QVERIFY2(loaded.contains(QStringLiteral("libQt6Core.so")), qPrintable(loaded.left(2000)));
+    QVERIFY(!loaded.contains(QStringLiteral("libcurl.so")));
+    QVERIFY(!loaded.contains(QStringLiteral("libcups.so")));
 }
 
 void TestCli::sendOverRawTcp()

@@ -1,14 +1,17 @@
 #pragma once
 
-// libcurl, loaded when the first FTP upload needs it: a program that never uploads over FTP (the
-// window until then, `quorvane-cli models`) does not load it and the many libraries it brings.
+// libcurl, loaded when the first FTP upload needs it (SystemLibrary::get<CurlLibrary>()): a
+// program that never uploads over FTP does not load it and the many libraries it brings.
 
-#include <QString>
+#include "common/systemlibrary.h"
 
 #include <curl/curl.h>
 
 struct CurlLibrary
 {
+    static constexpr const char *Name = "curl";
+    static constexpr int Version = 4;
+
     decltype(&::curl_global_init) globalInit = nullptr;
     decltype(&::curl_easy_init) easyInit = nullptr;
     decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
@@ -18,7 +21,6 @@ struct CurlLibrary
     decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
     decltype(&::curl_easy_strerror) easyStrerror = nullptr;
 
-    // The library, loaded and initialised at the first call (from any thread); nullptr when it
-    // cannot be loaded, and then why in error.
-    static const CurlLibrary *get(QString *error = nullptr);
+    void resolveAll(SystemLibrary::Resolver &resolve);
+    QString initialise() const;
 };

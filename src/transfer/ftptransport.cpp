@@ -181,7 +181,7 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
     }
     if (!FClient) {
         QString why;
-        const CurlLibrary *library = CurlLibrary::get(&why);
+        const CurlLibrary *library = SystemLibrary::get<CurlLibrary>(&why);
         if (!library) {
             context.unreachable(Texts::tr("the FTP client cannot be started (%1)").arg(why));
             return;

@@ -1,10 +1,10 @@
 #pragma once
 
-// The CUPS client library, loaded when the spooler is first asked something: a program that
-// never looks at the spooler (the window until then, `quorvane-cli models`) does not load it and
-// the many libraries it brings.
+// The CUPS client library, loaded when the spooler is first asked something
+// (SystemLibrary::get<CupsLibrary>()): a program that never looks at the spooler does not load it
+// and the many libraries it brings.
 
-#include <QString>
+#include "common/systemlibrary.h"
 
 #include <cups/cups.h>
 
@@ -45,11 +45,16 @@
 
 struct CupsLibrary
 {
+    static constexpr const char *Name = "cups";
+    static constexpr int Version = 2;
+
 #define QUORVANE_CUPS_POINTER(name) decltype(&::name) name = nullptr;
     QUORVANE_CUPS_FUNCTIONS(QUORVANE_CUPS_POINTER)
 #undef QUORVANE_CUPS_POINTER
 
-    // The library, loaded at the first call (from any thread); nullptr when it cannot be loaded,
-    // and then why in error.
-    static const CupsLibrary *get(QString *error = nullptr);
+    void resolveAll(SystemLibrary::Resolver &resolve);
+    QString initialise() const
+    {
+        return {};
+    }
 };

@@ -24,13 +24,13 @@ constexpr int ConnectTimeOutMs = 5000;
 // through a connection.
 const CupsLibrary &cups()
 {
-    return *CupsLibrary::get();
+    return *SystemLibrary::get<CupsLibrary>();
 }
 
 http_t *connectToServer(QString *error)
 {
     QString why;
-    if (!CupsLibrary::get(&why)) {
+    if (!SystemLibrary::get<CupsLibrary>(&why)) {
         if (error)
             *error = Texts::tr("the print spooler's library cannot be loaded (%1)").arg(why);
         return nullptr;
