@@ -37,3 +37,18 @@ compare_senders() {
     "$m_ours" "$m_theirs" "$(echo "$m_ours / $m_theirs" | bc -l)" "$peak" "$small_peak" \
     "$small_label" "$(echo "$peak / $small_peak" | bc -l)"
 }
+
+# time_delivery RECEIVER_PID COMMAND...: runs the sender COMMAND, then waits for the receiver (the
+# peer that takes the bytes and ends when it has them all); prints "seconds peak_kib": from the
+# sender's start until the receiver has every byte, and the sender's peak memory.
+time_delivery() {
+  local receiver=$1 rss_file start end
+  shift
+  rss_file=$(mktemp)
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$rss_file" "$@" >/dev/null 2>&1
+  wait "$receiver"
+  end=$(date +%s%N)
+  echo "$(echo "($end - $start) / 1000000000" | bc -l) $(tail -n 1 "$rss_file")"
+  rm -f "$rss_file"
+}

@@ -33,7 +33,7 @@ head -c $((16 * 1024 * 1024)) /dev/urandom >"$small"
 # Runs one sender into a fresh pty pair and waits until the reader has the whole file; prints
 # "seconds peak_kib".
 timed() {
-  local file=$1 size start end
+  local file=$1 size
   shift
   size=$(stat -c %s "$file")
   rm -f "$work/ttyA" "$work/ttyB"
@@ -41,15 +41,10 @@ timed() {
   link_pid=$!
   for _ in $(seq 200); do [ -e "$work/ttyA" ] && [ -e "$work/ttyB" ] && break; sleep 0.01; done
   head -c "$size" "$work/ttyB" >/dev/null &
-  local reader=$!
-  start=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
-  wait "$reader"
-  end=$(date +%s%N)
+  time_delivery $! "$@"
   kill "$link_pid" 2>/dev/null || true
   wait "$link_pid" 2>/dev/null || true
   link_pid=""
-  echo "$(echo "($end - $start) / 1000000000" | bc -l) $(cat "$work/rss")"
 }
 
 ours() {

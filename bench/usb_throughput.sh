@@ -87,13 +87,8 @@ timed() {
     ss -ltn "sport = :$port" 2>/dev/null | grep -q LISTEN && break
     sleep 0.01
   done
-  local start end
-  start=$(date +%s.%N)
-  /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
-  wait "$listener_pid"
-  end=$(date +%s.%N)
+  time_delivery "$listener_pid" "$@"
   listener_pid=""
-  echo "$(echo "$end - $start" | bc -l) $(cat "$work/rss")"
 }
 
 ours() {
