@@ -15,8 +15,11 @@
 FolderLock::FolderLock(const QString &folder, int waitMs)
 {
     FHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (FHandle < 0)
+    if (FHandle < 0) {
+        // No folder to write in (or none that may be read): the write that follows says why.
+        FLocked = true;
         return;
+    }
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
         if (::flock(FHandle, LOCK_EX | LOCK_NB) == 0) {
