@@ -44,7 +44,6 @@ python3 -m http.server --bind 127.0.0.1 --directory "$work/site" "$port" >/dev/n
 server_pid=$!
 for _ in $(seq 200); do curl -sf -o /dev/null "$base/big/q.deb" -r 0-0 && break; sleep 0.05; done
 
-. bench/pair.sh
 
 # Exit status 10: a newer version was found (and downloaded).
 ours() {

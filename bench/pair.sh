@@ -26,9 +26,12 @@ median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[
 pair_runs() {
   local case_name=$1 runs=$2 peer=$3 remark=${4:-}
   local i t_ours t_theirs rss peak=0 ours_s=() theirs_s=()
+  local out
   for i in $(seq "$runs"); do
-    read -r t_ours rss <<<"$(ours)"
-    read -r t_theirs _ <<<"$(theirs)"
+    out=$(ours) || { echo "run $i: ours failed" >&2; exit 1; }
+    read -r t_ours rss <<<"$out"
+    out=$(theirs) || { echo "run $i: $peer failed" >&2; exit 1; }
+    read -r t_theirs _ <<<"$out"
     ours_s+=("$t_ours")
     theirs_s+=("$t_theirs")
     [ "$rss" -gt "$peak" ] && peak=$rss

@@ -17,9 +17,9 @@ scripts/deps.sh socat time bc
 cli=$PWD/build/src/quorvane-cli
 
 work=$(mktemp -d)
-link_pid=""
 cleanup() {
-  [ -n "$link_pid" ] && kill "$link_pid" 2>/dev/null || true
+  # The pty pair and its reader are started inside each timed run: found by the folder's name.
+  pkill -f "$work/tty" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,13 +38,14 @@ timed() {
   size=$(stat -c %s "$file")
   rm -f "$work/ttyA" "$work/ttyB"
   socat pty,raw,echo=0,link="$work/ttyA" pty,raw,echo=0,link="$work/ttyB" &
-  link_pid=$!
+  local link_pid=$!
   for _ in $(seq 200); do [ -e "$work/ttyA" ] && [ -e "$work/ttyB" ] && break; sleep 0.01; done
   head -c "$size" "$work/ttyB" >/dev/null &
-  time_delivery $! "$@"
+  local status=0
+  time_delivery $! "$@" || status=1
   kill "$link_pid" 2>/dev/null || true
   wait "$link_pid" 2>/dev/null || true
-  link_pid=""
+  return $status
 }
 
 ours() {

@@ -1112,8 +1112,10 @@ void TestMainWindow::settingsChangedWhileTheWindowRuns()
     QCOMPARE(ini.readString("FMainForm", "JvIPAddress_Address"), QStringLiteral("167838211"));
     QCOMPARE(ini.readString("Global", "AppLanguage"), QStringLiteral("fr"));
     QCOMPARE(ini.readString("FMainForm", "Native1_Checked"), QStringLiteral("TRUE"));
+    // Beside it only the lock file that saves take turns on.
+    const QString name = QFileInfo(SettingsPath::fileName()).fileName();
     QCOMPARE(QDir(SettingsPath::folder()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QFileInfo(SettingsPath::fileName()).fileName()});
+             (QStringList{name, name + ".lock"}));
 }
 
 void TestMainWindow::fileNameWithALineBreak()

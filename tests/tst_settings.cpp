@@ -262,8 +262,9 @@ void TestSettings::saveKeepsWhatOthersChanged()
 void TestSettings::killedSaveLeavesTheFileWhole()
 {
     // A program that saves over and over, killed (SIGKILL) at thirty moments: the file is
-    // always a whole settings file, and what a killed save left beside it is gone at the next
-    // load. A file of another name that merely looks alike stays.
+    // always a whole settings file, what a killed save left beside it is gone at the next load,
+    // and the next save does not wait (the lock file stays, its lock went with the program). A
+    // file of another name that merely looks alike stays.
     QTemporaryDir dir;
     const QString name = dir.filePath("Quorvane.ini");
     const QString alike = writeTestFile(dir.filePath("Quorvane.ini.backup"), "mine");
@@ -283,8 +284,11 @@ void TestSettings::killedSaveLeavesTheFileWhole()
         check.readString(u"Global"_qs, u"Counter"_qs).toInt(&number);
         QVERIFY(number);
         QCOMPARE(check.readString(u"Global"_qs, u"Padding"_qs).size(), 4000);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{u"Quorvane.ini"_qs, u"Quorvane.ini.backup"_qs}));
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{u"Quorvane.ini"_qs, u"Quorvane.ini.backup"_qs, u"Quorvane.ini.lock"_qs}));
+        check.writeString(u"Global"_qs, u"Counter"_qs, u"-1"_qs);
+        QVERIFY2(check.save(), qPrintable(check.errorString()));
     }
     // Where the system has no unnamed temporary files, a kill between write and rename leaves
     // one with a name.

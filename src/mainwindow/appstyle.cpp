@@ -13,6 +13,7 @@ namespace AppStyle {
 namespace {
 
 Look g_current = Native;
+bool g_applied = false; // whether apply() set g_current's look
 
 // The platform's own style, as it was before the first change.
 QString nativeStyleName()
@@ -97,7 +98,7 @@ void setLook(const QString &styleName, const QPalette &palette, const char *shee
 void apply(Look look)
 {
     // Setting the same look again would only re-polish every widget.
-    if (look == g_current && dynamic_cast<ListPopupStyle *>(QApplication::style()))
+    if (g_applied && look == g_current && dynamic_cast<ListPopupStyle *>(QApplication::style()))
         return;
     nativeStyleName();
     const QString fusion = QStringLiteral("Fusion");
@@ -122,12 +123,15 @@ void apply(Look look)
     }
     }
     g_current = look;
+    g_applied = true;
 }
 
 void useListPopups()
 {
-    if (!dynamic_cast<ListPopupStyle *>(QApplication::style()))
+    if (!dynamic_cast<ListPopupStyle *>(QApplication::style())) {
         QApplication::setStyle(new ListPopupStyle(QStyleFactory::create(nativeStyleName())));
+        g_applied = false; // no look of the menu's any more
+    }
 }
 
 Look current()

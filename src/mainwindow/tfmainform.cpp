@@ -64,7 +64,8 @@ QString validOr(const QLineEdit *field, QString text, const QString &fallback)
     return field->validator()->validate(text, position) == QValidator::Acceptable ? text : fallback;
 }
 
-// The look of the first checked Style entry, in the menu's order; none when none is checked.
+// The look whose Style entry restoreSettings() leaves checked: the entries are set in this order
+// and only one of them can be checked, so the last one stored as checked; none when none is.
 std::optional<AppStyle::Look> storedLook(const MainFormSettings &stored)
 {
     const std::pair<bool, AppStyle::Look> entries[] = {
@@ -73,11 +74,12 @@ std::optional<AppStyle::Look> storedLook(const MainFormSettings &stored)
         {stored.Ultraflat1_Checked, AppStyle::UltraFlat},
         {stored.Native1_Checked, AppStyle::Native},
         {stored.Office111_Checked, AppStyle::Office11}};
-    for (const auto &[checked, look] : entries) {
-        if (checked)
-            return look;
+    std::optional<AppStyle::Look> checked;
+    for (const auto &[isChecked, look] : entries) {
+        if (isChecked)
+            checked = look;
     }
-    return std::nullopt;
+    return checked;
 }
 
 } // namespace
@@ -483,7 +485,14 @@ void TFMainForm::showEvent(QShowEvent *event)
     restoreSettings();
     JvFormStorage1AfterRestorePlacement();
     FRestored = true;
-    // The look of the first checked Style entry is in use since the window was made.
+    // FormShow: the look of the checked Style entry; set since the window was made, so this costs
+    // nothing unless the menu came out otherwise.
+    for (QAction *entry : {Flat1, Standard1, Ultraflat1, Native1, Office111}) {
+        if (entry->isChecked()) {
+            applyStyle(entry->data().toInt());
+            break;
+        }
+    }
 }
 
 void TFMainForm::restoreSettings()

@@ -65,12 +65,9 @@ QString resolved(const QString &fileName)
 
 // Saves of several programs (two windows, a window and quorvane-cli) one after the other, and no
 // clearing of leftovers while one saves.
-std::unique_ptr<FolderLock> lockFor(const QString &fileName, int waitMs)
+FileLock lockFor(const QString &fileName, int waitMs, FileLock::Creation creation)
 {
-    auto lock = std::make_unique<FolderLock>(QFileInfo(fileName).absolutePath(), waitMs);
-    if (!lock->isLocked())
-        return nullptr;
-    return lock;
+    return FileLock(fileName + QLatin1String(".lock"), waitMs, creation);
 }
 
 // Reads the text of a settings file into ini; why not when it is none.
@@ -118,7 +115,8 @@ bool IniFile::load()
     d->changes.Reset();
     FError.clear();
     // What a save that was killed left beside the file; not while another program saves.
-    if (const auto lock = lockFor(resolved(FFileName), 0))
+    if (const FileLock lock = lockFor(resolved(FFileName), 0, FileLock::Creation::ExistingOnly);
+        lock.state() == FileLock::State::Locked)
         ReplacementFile::removeLeftovers(resolved(FFileName));
     const std::optional<QString> problem = read(FFileName, d->ini);
     FWritable = !problem;
@@ -153,8 +151,8 @@ bool IniFile::save()
     if (sections.empty())
         return true; // nothing changed: the file stays as it is
     const QString target = resolved(FFileName);
-    const auto lock = lockFor(target, 5000);
-    if (!lock) {
+    const FileLock lock = lockFor(target, 5000, FileLock::Creation::Create);
+    if (lock.state() == FileLock::State::TimedOut) {
         FError = Texts::tr("another program is saving it");
         return false;
     }

@@ -20,6 +20,7 @@ struct CurlLibrary
     decltype(&::curl_easy_perform) easyPerform = nullptr;
     decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
     decltype(&::curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&::curl_version_info) versionInfo = nullptr;
 
     void resolveAll(SystemLibrary::Resolver &resolve);
     QString initialise() const;

@@ -183,7 +183,10 @@ void FtpTransport::run(const SendProperties &request, TransferContext &context)
         QString why;
         const CurlLibrary *library = SystemLibrary::get<CurlLibrary>(&why);
         if (!library) {
-            context.unreachable(Texts::tr("the FTP client cannot be started (%1)").arg(why));
+            // Nothing was sent, and trying again will not help until the library is there.
+            context.refused(
+                Texts::tr("the FTP client cannot be started (%1); it needs libcurl 7.85 or later")
+                    .arg(why));
             return;
         }
         FClient = std::make_unique<Client>();

@@ -12,34 +12,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FolderLock::FolderLock(const QString &folder, int waitMs)
+FileLock::FileLock(const QString &lockFileName, int waitMs, Creation creation)
 {
-    FHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (FHandle < 0) {
-        // No folder to write in (or none that may be read): the write that follows says why.
-        FLocked = true;
-        return;
-    }
+    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    if (creation == Creation::Create)
+        flags |= O_CREAT;
+    do {
+        FHandle = ::open(QFile::encodeName(lockFileName).constData(), flags, 0600);
+    } while (FHandle < 0 && errno == EINTR);
+    if (FHandle < 0)
+        return; // NoLock: for a writer, the write that follows says why the folder takes none
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
         if (::flock(FHandle, LOCK_EX | LOCK_NB) == 0) {
-            FLocked = true;
+            FState = State::Locked;
             return;
         }
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK) {
-            // A file system without locks (some network ones): writers go unordered there.
-            FLocked = true;
+        if (errno != EWOULDBLOCK)
+            return; // NoLock: a file system without locks
+        if (deadline.hasExpired()) {
+            FState = State::TimedOut;
             return;
         }
-        if (deadline.hasExpired())
-            return;
         QThread::msleep(10);
     }
 }
 
-FolderLock::~FolderLock()
+FileLock::~FileLock()
 {
     if (FHandle >= 0)
         ::close(FHandle); // lets go of the lock

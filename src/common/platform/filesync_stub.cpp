@@ -3,12 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-// Without a lock the system releases by itself, writers go unordered.
-FolderLock::FolderLock(const QString &, int)
-    : FLocked(true)
-{}
+// Without a lock that the system lets go of by itself, writers go unordered.
+FileLock::FileLock(const QString &, int, Creation) {}
 
-FolderLock::~FolderLock() = default;
+FileLock::~FileLock() = default;
 
 namespace ReplacementFileSystem {
 

@@ -32,7 +32,9 @@ http_t *connectToServer(QString *error)
     QString why;
     if (!SystemLibrary::get<CupsLibrary>(&why)) {
         if (error)
-            *error = Texts::tr("the print spooler's library cannot be loaded (%1)").arg(why);
+            *error = Texts::tr("the print spooler's library cannot be loaded (%1); it needs the "
+                               "CUPS client library")
+                         .arg(why);
         return nullptr;
     }
     http_t *http = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC,
