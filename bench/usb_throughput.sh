@@ -71,7 +71,9 @@ for _ in $(seq 200); do lpstat -r >/dev/null 2>&1 && break; sleep 0.05; done
 lpstat -r >/dev/null || { echo "cupsd did not start" >&2; exit 1; }
 
 port=$((20000 + RANDOM % 20000))
-lpadmin -p Bench -E -v "socket://127.0.0.1:$port"
+# The server may answer lpstat a moment before it takes requests that change it.
+for _ in $(seq 50); do lpadmin -p Bench -E -v "socket://127.0.0.1:$port" 2>/dev/null && break; sleep 0.1; done
+lpstat -p Bench >/dev/null || { echo "the queue could not be added" >&2; exit 1; }
 
 big=$work/firmware.n2
 small=$work/small.n2
