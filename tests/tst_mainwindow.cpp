@@ -1233,11 +1233,16 @@ void TestMainWindow::serialDialog()
     auto *dlg = TFComPortDlg::instance();
     QVERIFY(dlg);
     QCOMPARE(dlg->windowTitle(), QStringLiteral("Configure serial port"));
+    // The ports are listed when it opens, in the system's order, unsorted: QV10 after QV3.
     auto *ports = child<QComboBox>(dlg, "cxComboBoxPort");
-    // The system's order, unsorted: QV10 after QV3.
+    QCOMPARE(ports->count(), 0);
     QStringList listed;
-    for (int i = 0; i < ports->count(); ++i)
-        listed << ports->itemText(i);
+    whenShown(dlg, [dlg, ports, &listed] {
+        for (int i = 0; i < ports->count(); ++i)
+            listed << ports->itemText(i);
+        dlg->close();
+    });
+    TFComPortDlg::ShowSerialPortDlg(form.get(), QStringLiteral("/dev/ttyQV0"));
     QCOMPARE(listed, (QStringList{"/dev/ttyQV0", "/dev/ttyQV3", "/dev/ttyQV10"}));
     // What it shows at first is what the record holds at first.
     QCOMPARE(child<QComboBox>(dlg, "cxComboBoxSpeed")->currentText(), QStringLiteral("57600"));
@@ -1326,11 +1331,15 @@ void TestMainWindow::parallelDialogAndEmptyList()
     });
     form = newForm();
     auto *empty = TFParallelPortDlg::instance();
-    QVERIFY(!child<QComboBox>(empty, "cxComboBoxPort")->isEnabled());
     selectModel(*form, TestModels::Corvin3);
     form->selectPort(1);
-    whenShown(empty, [empty] { child<QPushButton>(empty, "cxButtonOk")->click(); });
+    bool listEnabled = true;
+    whenShown(empty, [empty, &listEnabled] {
+        listEnabled = child<QComboBox>(empty, "cxComboBoxPort")->isEnabled();
+        child<QPushButton>(empty, "cxButtonOk")->click();
+    });
     child<QPushButton>(form.get(), "cxButtonPort")->click();
+    QVERIFY(!listEnabled);
     QCOMPARE(empty->ParallelPort().Port, QString());
     child<FileNameEdit>(form.get(), "JvFilenameEdit")->setFileName(writeFile("fw.32h", 10));
     form->cxButtonUpdateClick();

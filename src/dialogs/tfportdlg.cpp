@@ -12,6 +12,7 @@
 
 TFPortDlg::TFPortDlg(QWidget *parent, SystemPorts::Kind kind, const QString &objectName)
     : TFMainDlg(parent)
+    , FKind(kind)
 {
     setObjectName(objectName);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -40,11 +41,22 @@ TFPortDlg::TFPortDlg(QWidget *parent, SystemPorts::Kind kind, const QString &obj
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // The ports the system knows, in its order; none: an empty list that cannot be used.
+    // The ports are listed when the dialog opens (listPorts).
+    cxComboBoxPort->setEnabled(false);
+}
+
+void TFPortDlg::listPorts()
+{
+    // The ports the system knows now, in its order: an adapter plugged in since the last opening
+    // is there. The port shown stays when it is still there. None: an empty list that cannot be
+    // used.
+    const QString shown = cxComboBoxPort->currentText();
     QStringList ports;
-    SystemPorts::ListSystemPorts(kind, ports);
+    SystemPorts::ListSystemPorts(FKind, ports);
+    cxComboBoxPort->clear();
     cxComboBoxPort->addItems(ports);
-    cxComboBoxPort->setCurrentIndex(ports.isEmpty() ? -1 : 0);
+    const int kept = cxComboBoxPort->findText(shown, Qt::MatchExactly);
+    cxComboBoxPort->setCurrentIndex(kept >= 0 ? kept : (ports.isEmpty() ? -1 : 0));
     cxComboBoxPort->setEnabled(!ports.isEmpty());
 }
 
@@ -55,6 +67,8 @@ QString TFPortDlg::shownPort() const
 
 void TFPortDlg::showFrom(const QString &defaultPort)
 {
+    if (!isVisible())
+        listPorts();
     const int index = cxComboBoxPort->findText(defaultPort, Qt::MatchExactly);
     if (index >= 0)
         cxComboBoxPort->setCurrentIndex(index);

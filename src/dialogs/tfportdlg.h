@@ -25,8 +25,9 @@ public:
 protected:
     TFPortDlg(QWidget *parent, SystemPorts::Kind kind, const QString &objectName);
 
-    // Selects defaultPort in the list when it is there (else the selection stays) and shows the
-    // dialog modally, unless it is shown already.
+    // Lists the system's ports (unless the dialog is shown already), selects defaultPort in the
+    // list when it is there (else the selection stays) and shows the dialog modally, unless it is
+    // shown already.
     void showFrom(const QString &defaultPort);
     // Stores the shown values in the record; false keeps the dialog open.
     virtual bool store() = 0;
@@ -41,4 +42,9 @@ protected:
     QLabel *cxLabelPort = nullptr;
     QComboBox *cxComboBoxPort = nullptr;
     QPushButton *cxButtonOk = nullptr;
+
+private:
+    void listPorts();
+
+    const SystemPorts::Kind FKind;
 };
