@@ -2,7 +2,7 @@
 
 // A system library loaded at its first use, so that a program that never needs it does not load
 // it (and the libraries it brings) at its start. Api is a struct of function pointers with
-//   static constexpr const char *Name; static constexpr int Version;  // "curl", 4: libcurl.so.4
+//   static constexpr const char *FileName;             // "libcurl.so.4"
 //   void resolveAll(SystemLibrary::Resolver &resolve);  // resolve(pointer, "symbol") for each
 //   QString initialise() const;                         // after loading; why not, else empty
 // The library stays loaded for the rest of the run.
@@ -42,7 +42,8 @@ template <typename Api> const Api *get(QString *error = nullptr)
     };
     static const Loaded loaded = [] {
         Loaded result;
-        QLibrary library(QString::fromLatin1(Api::Name), Api::Version);
+        // The file's own name: its error then names that file, not another one tried.
+        QLibrary library(QString::fromLatin1(Api::FileName));
         if (!library.load()) {
             result.error = library.errorString();
             return result;

@@ -9,8 +9,7 @@
 
 struct CurlLibrary
 {
-    static constexpr const char *Name = "curl";
-    static constexpr int Version = 4;
+    static constexpr const char *FileName = "libcurl.so.4";
 
     decltype(&::curl_global_init) globalInit = nullptr;
     decltype(&::curl_easy_init) easyInit = nullptr;

@@ -45,8 +45,7 @@
 
 struct CupsLibrary
 {
-    static constexpr const char *Name = "cups";
-    static constexpr int Version = 2;
+    static constexpr const char *FileName = "libcups.so.2";
 
 #define QUORVANE_CUPS_POINTER(name) decltype(&::name) name = nullptr;
     QUORVANE_CUPS_FUNCTIONS(QUORVANE_CUPS_POINTER)
