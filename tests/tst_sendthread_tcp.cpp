@@ -249,12 +249,17 @@ void TestSendThreadTcp::cancelBeforeTheThreadTakesTheRequest()
     QCOMPARE(FPrinter->connections().size(), 0);
     QVERIFY(!thread.BreakSend());
 
-    // A request that CancelAll ends before the thread took it is reported cancelled as well.
-    thread.Send();
-    thread.CancelAll();
-    QVERIFY(thread.wait(QDeadlineTimer(5000)));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.requestsDone, 2, 5000);
-    QCOMPARE(recorder.results, (QList<qint64>{-2, -2}));
+    // A request that CancelAll ends before the thread took it is reported cancelled as well. On
+    // a thread that has not started yet, so that the thread cannot take it between the two calls.
+    TSendThread later;
+    SendRecorder laterRecorder(later);
+    later.setProperties(p);
+    later.Send();
+    later.CancelAll();
+    later.start();
+    QVERIFY(later.wait(QDeadlineTimer(5000)));
+    QTRY_COMPARE_WITH_TIMEOUT(laterRecorder.requestsDone, 1, 5000);
+    QCOMPARE(laterRecorder.results, QList<qint64>{-2});
     QCOMPARE(FPrinter->connections().size(), 0);
 }
 
