@@ -1,5 +1,7 @@
 #include "sendthread.h"
 
+#include "common/cryptothread.h"
+
 #include "ftptransport.h"
 #include "onepiecetransport.h"
 #include "tcptransport.h"
@@ -281,7 +283,8 @@ void TSendThread::run()
         Request context(*this, pendingNumber, pending);
         emit requestDone(context.finish());
     }
-    // Release the transports, which belong to this thread.
+    // Release the transports, which belong to this thread, and what their libraries hold for it.
     FTransports.clear();
+    CryptoThread::release();
     FIsSending = false;
 }

@@ -151,10 +151,10 @@ TtavWebFileInfo::Outcome TtavWebFileInfo::get(const QUrl &url, QIODevice *sink, 
     connect(reply, &QNetworkReply::readyRead, &loop, take);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer watch;
+    qint64 atLastLook = 0; // what had arrived at the watch's last look; lives as long as it
     if (download) {
         // A download that keeps coming but hardly moves (a byte now and then) is given up as
         // one that stopped: at least MinProgress bytes in every period.
-        qint64 atLastLook = 0;
         connect(&watch, &QTimer::timeout, &loop, [&] {
             if (received - atLastLook < MinProgress)
                 stop(Texts::tr("less than 1 KiB arrived in %1 s")
