@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromLatin1(SettingsPath::AppName));
     // The program's icon in every title bar and task bar entry, and the desktop entry that
     // belongs to its windows.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/org.quorvane.Quorvane.svg")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/org.quorvane.Quorvane.png")));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvane.Quorvane"));
     // No application display name: the window system would append it to every title, and each
     // window's title is exactly its caption.
