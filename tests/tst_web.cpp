@@ -250,6 +250,8 @@ void TestWeb::sizeTexts_data()
                              << "1" + point + "00 MB";
     QTest::newRow("1572863") << "1572863"
                              << "1" + point + "50 MB";
+    QTest::newRow("a thousand MB and more: no grouping") << "2147483647"
+                                                         << "2048" + point + "00 MB";
     QTest::newRow("beyond 32 bits") << "4294967296"
                                     << "";
     QTest::newRow("no number") << "12k"
@@ -261,6 +263,13 @@ void TestWeb::sizeTexts()
     QFETCH(QString, size);
     QFETCH(QString, text);
     QCOMPARE(FirmwareList::sizeText(size).value_or(QString()), text);
+    // In regions that group thousands, with their own decimal separator.
+    for (const char *region : {"en_US", "de_DE"}) {
+        const QLocale locale{QLatin1String(region)};
+        QString regional = text;
+        regional.replace(QLocale::system().decimalPoint(), locale.decimalPoint());
+        QCOMPARE(FirmwareList::sizeText(size, locale).value_or(QString()), regional);
+    }
 }
 
 void TestWeb::homeUrlRules()

@@ -66,7 +66,7 @@ bool rowTakes(int row, const QString &fileName, const QString &version, const QS
     return true;
 }
 
-std::optional<QString> sizeText(const QString &fileSize)
+std::optional<QString> sizeText(const QString &fileSize, const QLocale &locale)
 {
     bool ok = false;
     const qint32 n = fileSize.trimmed().toInt(&ok);
@@ -77,7 +77,10 @@ std::optional<QString> sizeText(const QString &fileSize)
     const qint32 k = n / 1024;
     if (k < 1024)
         return QString::number(k) + QLatin1String(" KB");
-    return QLocale::system().toString(double(k) / 1024.0, 'f', 2) + QLatin1String(" MB");
+    // The regional decimal separator, and no grouping of thousands: "2048.00 MB".
+    QLocale plain = locale;
+    plain.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return plain.toString(double(k) / 1024.0, 'f', 2) + QLatin1String(" MB");
 }
 
 void configure(TtavWebFileInfo &web)

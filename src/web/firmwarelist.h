@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -38,9 +39,10 @@ QString extensionOf(const QString &fileName);
 // Whether the catalogue's firmware row (0 to 28) takes the file of a list file.
 bool rowTakes(int row, const QString &fileName, const QString &version, const QString &group);
 
-// The size text of a published size in bytes ("1023 Bytes", "1 KB", "1.50 MB" with the user's
-// decimal separator); nothing when the size is no integer of the signed 32-bit range.
-std::optional<QString> sizeText(const QString &fileSize);
+// The size text of a published size in bytes ("1023 Bytes", "1 KB", "1.50 MB", "2048.00 MB" with
+// the region's decimal separator and no grouping); nothing when the size is no integer of the
+// signed 32-bit range.
+std::optional<QString> sizeText(const QString &fileSize, const QLocale &locale = QLocale::system());
 
 struct Row
 {
