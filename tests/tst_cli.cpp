@@ -1202,10 +1202,17 @@ void TestCli::firmwareList()
     const QJsonObject k3 = std::find_if(rows.begin(), rows.end(), [](const QJsonValue &v) {
                                return v[QStringLiteral("printer")] == QStringLiteral("K3");
                            })->toObject();
-    QCOMPARE(k3.keys(),
-             (QStringList{"bytes", "date", "file", "printer", "size", "url", "version"}));
+    QCOMPARE(k3.keys(), (QStringList{"bytes", "date", "dateText", "file", "printer", "size", "url",
+                                     "version"}));
     QCOMPARE(k3[QStringLiteral("bytes")].toInt(), 1023);
     QVERIFY(k3[QStringLiteral("date")].isNull());
+    // The date as published, for a script that knows the list's order of day and month.
+    QCOMPARE(k3[QStringLiteral("dateText")].toString(), QStringLiteral("nonsense"));
+    const QJsonObject fen = std::find_if(rows.begin(), rows.end(), [](const QJsonValue &v) {
+                                return v[QStringLiteral("printer")] == QStringLiteral("FEN4, FEN6");
+                            })->toObject();
+    QCOMPARE(fen[QStringLiteral("date")].toString(), QStringLiteral("2024-03-12T14:30:00"));
+    QCOMPARE(fen[QStringLiteral("dateText")].toString(), QStringLiteral("12/03/2024 14:30"));
 
     // A download into a folder, as the archive of the firmware file, checked.
     QTemporaryDir into;

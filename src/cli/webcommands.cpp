@@ -167,6 +167,8 @@ int FirmwareListCommand::run(const CliEnvironment &environment, const Arguments 
                 {QStringLiteral("bytes"), row.bytes},
                 {QStringLiteral("date"),
                  row.date.isNull() ? QJsonValue() : QJsonValue(row.date.toString(Qt::ISODate))},
+                {QStringLiteral("dateText"),
+                 row.dateText.isEmpty() ? QJsonValue() : QJsonValue(row.dateText)},
                 {QStringLiteral("url"), row.url},
             });
         }

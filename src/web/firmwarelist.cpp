@@ -137,6 +137,7 @@ Result load(TtavWebFileInfo &web, const QUrl &server,
             entry.size = *size;
             entry.bytes = web.FileSize().trimmed().toLongLong();
             entry.date = web.FileDate();
+            entry.dateText = web.FileDateStr();
             entry.url = web.DownloadURL();
             entry.sha256 = web.values().sha256.trimmed();
             entry.source = web.HomeURL();

@@ -51,7 +51,8 @@ struct Row
     QString file;
     QString size; // size text
     qint64 bytes = 0;
-    QDateTime date; // null when the list file's date cannot be read
+    QDateTime date;   // null when the list file's date cannot be read
+    QString dateText; // the date exactly as the list file gives it (its order may be either)
     QString url;
     QString sha256; // published checksum of the archive, when the list file has one
     QString source; // the list file's address
