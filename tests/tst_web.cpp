@@ -539,25 +539,25 @@ void TestWeb::firmwareListRows()
     QStringList printers;
     for (const FirmwareList::Row &row : result.rows)
         printers << row.printer + u'=' + row.file;
-    QStringList expected{u"K3=k3fw.k3"_qs,
-                         u"K3-2=kx.kx"_qs,
-                         u"K4=kx.kx"_qs,
-                         u"K6=kx.kx"_qs,
-                         u"K8/300=kx.kx"_qs,
-                         u"Ostrel K=ok.kx"_qs,
-                         u"IDRA1, IDRA4=n3.tfw"_qs,
-                         u"Corvin 3/200=c.32h"_qs,
-                         u"Corvin 3/300=c.33h"_qs,
-                         u"Corvin 4/200=c.42h"_qs,
-                         u"MERV=MERV.tar.gz"_qs};
+    // As loaded: list file after list file (k3, kx, ostrel_k, n2, n3, …), each in the
+    // catalogue's order.
+    QStringList expected{u"K3=k3fw.k3"_qs, u"K3-2=kx.kx"_qs,   u"K4=kx.kx"_qs,
+                         u"K6=kx.kx"_qs,   u"K8/300=kx.kx"_qs, u"Ostrel K=ok.kx"_qs};
     for (const char *n2 :
          {"K2+", "K4+, K4.3+, K4+M, K4+T", "K6+", "K8+", "Ostrel+2, Ostrel+4, Ostrel+6",
           "Ostrel C6", "Vinta4", "ZEB4, ZEB6", "FEN4, FEN6", "GRAU4M, GRAU4T"})
         expected << QLatin1String(n2) + u"=n2.n2"_qs;
-    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
-        return a.section(u'=', 0, 0) < b.section(u'=', 0, 0); // by printer name
-    });
+    expected << u"IDRA1, IDRA4=n3.tfw"_qs << u"Corvin 3/200=c.32h"_qs << u"Corvin 3/300=c.33h"_qs
+             << u"Corvin 4/200=c.42h"_qs << u"MERV=MERV.tar.gz"_qs;
     QCOMPARE(printers.join(u'|'), expected.join(u'|'));
+    // The table's order: by printer name.
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        return a.section(u'=', 0, 0) < b.section(u'=', 0, 0);
+    });
+    QStringList sorted;
+    for (const FirmwareList::Row &row : FirmwareList::byPrinterName(result.rows))
+        sorted << row.printer + u'=' + row.file;
+    QCOMPARE(sorted.join(u'|'), expected.join(u'|'));
     QCOMPARE(result.failures.size(), 2); // n4 (size) and k8 (404)
     QVERIFY(result.failures.at(0).contains(u"99999999999"_qs));
     QVERIFY(result.failures.at(1).contains(u"404: Not Found"_qs));

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,7 @@ private slots:
     void progressWindow();
     void cancelInTheProgressWindow();
     void firmwareDialog();
+    void firmwareTraceInLoadOrder();
     void updateCheck_data();
     void updateCheck();
     void serverTextIsShownAsItIs();
@@ -258,6 +260,42 @@ void TestWebWindow::firmwareDialog()
     QCOMPARE(table->rowCount(), 11);
     QVERIFY(MessageBox::takeRecords().isEmpty());
     delete dialog;
+}
+
+void TestWebWindow::firmwareTraceInLoadOrder()
+{
+    // With /debug the list's trace (FirmwareVersion.txt on the desktop) follows the loading: list
+    // file after list file, each in the catalogue's order; the table shows printer-name order.
+    const QString folder = u"ftp/media/firmware/"_qs;
+    FServer->put(folder + u"n2.txt"_qs, meta("FileVersion", "2.0") + meta("FileName", "n2fw.n2") +
+                                            meta("FileSize", "1048576") +
+                                            meta("DownloadURL", FServer->base().toUtf8() + "/x"));
+    FServer->put(folder + u"k3.txt"_qs, meta("FileVersion", "1.0") + meta("FileName", "k3.k3") +
+                                            meta("FileSize", "1023") +
+                                            meta("DownloadURL", FServer->base().toUtf8() + "/x"));
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QVERIFY(QDir().mkpath(desktop));
+    auto form = std::make_unique<TFMainForm>(QStringList{u"/debug"_qs});
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+    acceptFirmwareDialogWhenShown(this);
+    form->findChild<QAction *>(u"Lastavailablefirmware1"_qs)->trigger();
+    MessageBox::takeRecords(); // the list files the server lacks
+    QFile trace(QDir(desktop).filePath(u"FirmwareVersion.txt"_qs));
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    QStringList printers;
+    for (const QByteArray &line : trace.readAll().split('\n')) {
+        if (line.startsWith("PRINTER_NAME:\t"))
+            printers << QString::fromUtf8(line.mid(14).trimmed());
+    }
+    QCOMPARE(printers,
+             (QStringList{u"K3"_qs, u"K2+"_qs, u"K4+, K4.3+, K4+M, K4+T"_qs, u"K6+"_qs, u"K8+"_qs,
+                          u"Ostrel+2, Ostrel+4, Ostrel+6"_qs, u"Ostrel C6"_qs, u"Vinta4"_qs,
+                          u"ZEB4, ZEB6"_qs, u"FEN4, FEN6"_qs, u"GRAU4M, GRAU4T"_qs}));
+    auto *table =
+        TFFirmwareVersionDlg::instance()->findChild<QTableWidget *>(u"cxGrid1DBTableView1"_qs);
+    QCOMPARE(table->item(0, 0)->text(), u"FEN4, FEN6"_qs);
 }
 
 void TestWebWindow::updateCheck_data()

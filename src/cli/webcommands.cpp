@@ -158,7 +158,7 @@ int FirmwareListCommand::run(const CliEnvironment &environment, const Arguments 
     cli.endIfSignalled();
     if (arguments.has(QStringLiteral("--json"))) {
         QJsonArray rows;
-        for (const FirmwareList::Row &row : result.rows) {
+        for (const FirmwareList::Row &row : FirmwareList::byPrinterName(result.rows)) {
             rows.append(QJsonObject{
                 {QStringLiteral("printer"), row.printer},
                 {QStringLiteral("version"), row.version},
@@ -175,7 +175,7 @@ int FirmwareListCommand::run(const CliEnvironment &environment, const Arguments 
         Console::instance().data(QString::fromUtf8(QJsonDocument(rows).toJson()));
     } else {
         QString table;
-        for (const FirmwareList::Row &row : result.rows) {
+        for (const FirmwareList::Row &row : FirmwareList::byPrinterName(result.rows)) {
             table += QStringList{field(row.printer), field(row.version), field(row.file),
                                  field(row.size),
                                  row.date.isNull() ? QString() : row.date.toString(Qt::ISODate)}

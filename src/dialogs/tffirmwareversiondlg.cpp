@@ -113,8 +113,9 @@ void TFFirmwareVersionDlg::load(const QUrl &server)
             BusyCursor::restore();
             MessageBox::error(this, text);
         });
-    FRows = result.rows;
-    for (const FirmwareList::Row &row : std::as_const(FRows)) {
+    // The trace as the rows were loaded; the table in printer-name order.
+    FRows = FirmwareList::byPrinterName(result.rows);
+    for (const FirmwareList::Row &row : result.rows) {
         debugLine(QStringLiteral("HomeURL:\t") + row.source);
         debugLine(QString());
         debugLine(QStringLiteral("PRINTER_NAME:\t") + row.printer);

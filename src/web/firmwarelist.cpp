@@ -144,9 +144,14 @@ Result load(TtavWebFileInfo &web, const QUrl &server,
             result.rows << entry;
         }
     }
-    std::stable_sort(result.rows.begin(), result.rows.end(),
-                     [](const Row &a, const Row &b) { return a.printer < b.printer; });
     return result;
+}
+
+QList<Row> byPrinterName(QList<Row> rows)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row &a, const Row &b) { return a.printer < b.printer; });
+    return rows;
 }
 
 QString Download::checksumText() const

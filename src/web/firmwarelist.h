@@ -60,9 +60,13 @@ struct Row
 
 struct Result
 {
-    QList<Row> rows;      // in printer-name order
+    QList<Row> rows;      // as loaded: list-file order, then catalogue order
     QStringList failures; // one text per list file that could not be read
 };
+
+// The rows in printer-name order, as the window's table and the command line show them (rows of
+// one printer name keep their order).
+QList<Row> byPrinterName(QList<Row> rows);
 
 // The web component set up for the list files (entries FileVersion, FileName, FileSize,
 // FileDate, DownloadURL and SHA256; no readme, no running).
