@@ -156,9 +156,10 @@ int FirmwareListCommand::run(const CliEnvironment &environment, const Arguments 
                                       QString());
         });
     cli.endIfSignalled();
+    const QList<FirmwareList::Row> shown = FirmwareList::byPrinterName(result.rows);
     if (arguments.has(QStringLiteral("--json"))) {
         QJsonArray rows;
-        for (const FirmwareList::Row &row : FirmwareList::byPrinterName(result.rows)) {
+        for (const FirmwareList::Row &row : shown) {
             rows.append(QJsonObject{
                 {QStringLiteral("printer"), row.printer},
                 {QStringLiteral("version"), row.version},
@@ -175,7 +176,7 @@ int FirmwareListCommand::run(const CliEnvironment &environment, const Arguments 
         Console::instance().data(QString::fromUtf8(QJsonDocument(rows).toJson()));
     } else {
         QString table;
-        for (const FirmwareList::Row &row : FirmwareList::byPrinterName(result.rows)) {
+        for (const FirmwareList::Row &row : shown) {
             table += QStringList{field(row.printer), field(row.version), field(row.file),
                                  field(row.size),
                                  row.date.isNull() ? QString() : row.date.toString(Qt::ISODate)}

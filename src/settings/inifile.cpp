@@ -1,5 +1,6 @@
 #include "inifile.h"
 
+#include "common/filelock.h"
 #include "common/regularfile.h"
 #include "common/replacementfile.h"
 #include "translation/filetexts.h"

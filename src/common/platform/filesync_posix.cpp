@@ -1,3 +1,4 @@
+#include "common/filelock.h"
 #include "common/replacementfile.h"
 
 #include <QDeadlineTimer>
